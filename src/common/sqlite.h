@@ -1,0 +1,147 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A thin RAII layer over the SQLite C API, shared by the users store and the
+// finance store. Values travel as QVariant: a null QVariant is SQL NULL,
+// integers are qint64, reals double, texts QString. Every value reaches SQL as a
+// bound parameter; table and column names pasted into SQL come only from the
+// program's own constants.
+//
+// Every method throws ourivel::ErroBanco when the engine reports an error.
+namespace ourivel::db {
+
+using Parametros = std::vector<QVariant>;
+
+// One result row, read by column name. Missing columns read as the default, so
+// code written for the newest schema also reads rows of older files.
+class Linha {
+public:
+    Linha() = default;
+    Linha(std::shared_ptr<const std::vector<QString>> colunas, std::vector<QVariant> valores);
+
+    bool vazia() const { return m_valores.empty(); }
+    bool tem(const QString& coluna) const { return indice(coluna) >= 0; }
+    const std::vector<QString>& colunas() const;
+
+    // The stored value; a null QVariant when the column is missing or NULL.
+    QVariant valor(const QString& coluna) const;
+    bool nulo(const QString& coluna) const { return valor(coluna).isNull(); }
+    // NULL or a missing column give the default; other values are converted.
+    QString texto(const QString& coluna, const QString& padrao = QString()) const;
+    double real(const QString& coluna, double padrao = 0.0) const;
+    qint64 inteiro(const QString& coluna, qint64 padrao = 0) const;
+
+    // Sets a column of this copy of the row (adding it when missing); used by
+    // callers that enrich rows with computed fields.
+    void definir(const QString& coluna, const QVariant& valor);
+
+private:
+    int indice(const QString& coluna) const;
+
+    std::shared_ptr<const std::vector<QString>> m_colunas;
+    std::vector<QVariant> m_valores;
+};
+
+// A prepared statement. Parameters are 1-based as in SQLite.
+class Comando {
+public:
+    Comando(sqlite3* db, const QString& sql);
+    ~Comando();
+    Comando(const Comando&) = delete;
+    Comando& operator=(const Comando&) = delete;
+    Comando(Comando&& outro) noexcept;
+
+    Comando& vincular(int indice, const QVariant& valor);
+    Comando& vincular_todos(const Parametros& valores);
+
+    // Steps once: true when a row is available.
+    bool proxima();
+    // Steps until done, discarding rows.
+    void executar();
+    void reiniciar();
+
+    Linha linha() const;
+    QVariant coluna(int indice) const;
+    int quantidade_colunas() const;
+
+private:
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+    QString m_sql;
+    std::shared_ptr<const std::vector<QString>> m_nomes;
+};
+
+// One open database connection. It may be used from a thread other than the
+// one that opened it (the engine serialises calls), but never from two at once
+// by design of the program.
+class Conexao {
+public:
+    // Opens, creating the file when missing. Fails (ErroBanco) when the file is
+    // not a database, is locked beyond the wait, or can only be opened read-only:
+    // a store that silently cannot write would lose the user's changes.
+    explicit Conexao(const QString& caminho);
+    ~Conexao();
+    Conexao(const Conexao&) = delete;
+    Conexao& operator=(const Conexao&) = delete;
+
+    sqlite3* bruto() const { return m_db; }
+    const QString& caminho() const { return m_caminho; }
+
+    Comando preparar(const QString& sql);
+    // Runs one statement with bound parameters, discarding rows.
+    void executar(const QString& sql, const Parametros& parametros = {});
+    // Runs a script of statements without parameters (our own DDL constants only).
+    void executar_script(const QString& sql);
+    std::vector<Linha> consultar(const QString& sql, const Parametros& parametros = {});
+    std::optional<Linha> consultar_um(const QString& sql, const Parametros& parametros = {});
+    // First column of the first row; a null QVariant when there is no row.
+    QVariant escalar(const QString& sql, const Parametros& parametros = {});
+
+    qint64 ultimo_id() const;
+    int alteracoes() const;
+
+    // Column names of a table, in table order (empty when the table is missing).
+    std::vector<QString> colunas(const QString& tabela);
+    bool tabela_existe(const QString& tabela);
+
+    // Transaction depth, kept for Transacao.
+    int profundidade() const { return m_profundidade; }
+
+private:
+    friend class Transacao;
+    sqlite3* m_db = nullptr;
+    QString m_caminho;
+    int m_profundidade = 0;
+    int m_proximo_savepoint = 0;
+};
+
+// Guards one unit of work. The outermost guard opens a transaction and commits
+// on confirmar(); a guard created while another is open joins it through a
+// savepoint, so building blocks never commit on their own. A guard destroyed
+// without confirmar() rolls its part back.
+class Transacao {
+public:
+    explicit Transacao(Conexao& conexao);
+    ~Transacao();
+    Transacao(const Transacao&) = delete;
+    Transacao& operator=(const Transacao&) = delete;
+
+    void confirmar();
+
+private:
+    Conexao& m_conexao;
+    QString m_savepoint;  // empty for the outermost guard
+    bool m_ativa = true;
+};
+
+}  // namespace ourivel::db

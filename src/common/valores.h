@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+namespace ourivel::db {
+class Linha;
+}
+
+// The program's vocabularies and the helpers that turn money and names into text
+// and back. Every screen, report and store operation speaks through these.
+namespace ourivel {
+
+extern const QStringList TIPOS_CONTA;
+extern const QStringList TIPOS_DESPESA;
+extern const QStringList STATUS_DESPESA;
+extern const QStringList STATUS_PAGOS;
+extern const QStringList STATUS_ENCERRADOS;
+extern const QStringList STATUS_ABERTOS;
+extern const QStringList PRIORIDADES;
+extern const QStringList MESES_PT_RELATORIO;
+// SQL condition for an expense still owed, pasted verbatim into store queries.
+extern const QString SQL_STATUS_ABERTO;
+
+// The cash account type ("Dinheiro físico").
+extern const QString TIPO_DINHEIRO_FISICO;
+
+// Legacy stored status -> current status ("Quitada" -> "Pago no Dinheiro", ...).
+QString mapa_status_legado(const QString& status, bool* encontrado = nullptr);
+
+// Today and now as stored texts (YYYY-MM-DD and YYYY-MM-DDTHH:MM:SS), from the clock.
+QString hoje_iso();
+QString agora_iso();
+
+// "R$ 1.234,50". An absent (null), empty or unreadable value counts as 0.
+QString dinheiro(const QVariant& valor);
+QString dinheiro(double valor);
+
+// Reads a typed amount ("R$ 1.234,56", "1,5", "1.234" = 1.234). Absent or empty
+// gives 0. Throws ErroConversao on a text that is not a number.
+double parse_valor(const QVariant& txt);
+double parse_valor(const QString& txt);
+
+// The amount in words with the currency and the centavos, lower case:
+// "duzentos e cinquenta reais e setenta e cinco centavos". Up to the billions.
+QString numero_por_extenso_reais(const QVariant& valor);
+QString numero_por_extenso_reais(double valor);
+// Words of 0 to 999 ("cento e um").
+QString ate_999(int n);
+
+// Trimmed, lower case, Portuguese accents removed, blanks collapsed.
+QString normalizar_texto_busca(const QString& texto);
+QString normalizar_texto_busca(const QVariant& texto);
+
+QString montar_nome_conta(const QString& titular, const QString& banco);
+bool tipo_dinheiro_fisico(const QString& tipo);
+QString banco_padrao_por_tipo(const QString& tipo);
+QString texto_titulo_conta(const QString& titular, const QString& banco, const QString& tipo);
+QString texto_conta_com_saldo(const db::Linha& row);
+
+QString status_planilha(const QVariant& valor);
+bool status_pago(const QVariant& valor);
+bool status_encerrado(const QVariant& valor);
+
+}  // namespace ourivel

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Ourivel and runs every test: the normal build
+# and the sanitizer build (address and undefined behaviour) of the core tests.
+# Exits non-zero when any build or test fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/instalar_dependencias.sh
+jobs=$(nproc)
+
+cmake -S . -B build/testes -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build/testes -j "$jobs"
+QT_QPA_PLATFORM=offscreen ctest --test-dir build/testes --output-on-failure -j "$jobs" --timeout 600
+
+cmake -S . -B build/sanitizado -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOURIVEL_SANITIZE=ON \
+  -DOURIVEL_CORE_ONLY=ON -DOURIVEL_BENCH=OFF >/dev/null
+cmake --build build/sanitizado -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build/sanitizado --output-on-failure -j "$jobs" --timeout 900
+echo "Todos os testes passaram (build normal e build com sanitizadores)."
