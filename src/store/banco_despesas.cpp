@@ -1,0 +1,530 @@
+#include "store/banco.h"
+
+#include "common/aleatorio.h"
+#include "common/datas.h"
+#include "common/erro.h"
+#include "common/valores.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+namespace ourivel {
+
+namespace {
+
+const QString STATUS_PENDENTE = QStringLiteral("Pendente");
+const QString STATUS_NAO_VOU_PAGAR = QStringLiteral("Não vou pagar");
+const QString MSG_DESPESA_NAO_ENCONTRADA = QStringLiteral("Despesa não encontrada.");
+
+// Money left over by floating-point subtraction (100 - 99.99 - 0.01) must not
+// count as an amount still owed or still to spread.
+constexpr double MEIO_CENTAVO = 0.005;
+
+// The day's snapshot belongs to the operation the user asked for. An operation
+// running inside another one (a row of an instalment series, one id of a bulk
+// change, the occurrence spawned by a status change) leaves it to the outer one,
+// so each user action records exactly one snapshot.
+void concluir(Banco& banco, db::Transacao& transacao, bool com_snapshot = true) {
+    if (com_snapshot && banco.conn().profundidade() == 1) banco.snapshot();
+    transacao.confirmar();
+}
+
+db::Linha exigir_despesa(Banco& banco, qint64 did) {
+    std::optional<db::Linha> linha = banco.obter_despesa(did);
+    if (!linha) throw Erro(MSG_DESPESA_NAO_ENCONTRADA);
+    return std::move(*linha);
+}
+
+// Sets the given columns of one expense and refreshes its audit columns. Column
+// names come only from the callers' literals.
+void atualizar_campos(Banco& banco, qint64 did, std::initializer_list<std::pair<const char*, QVariant>> campos) {
+    QString sql = QStringLiteral("UPDATE despesas SET ");
+    db::Parametros parametros;
+    for (const auto& [coluna, valor] : campos) {
+        sql += QLatin1String(coluna) + QStringLiteral(" = ?, ");
+        parametros.push_back(valor);
+    }
+    sql += QStringLiteral("atualizado_em = ?, atualizado_por = ? WHERE id = ?");
+    parametros.push_back(agora_iso());
+    parametros.push_back(banco.usuario_atual);
+    parametros.push_back(did);
+    banco.conn().executar(sql, parametros);
+}
+
+QVariant data_pagamento_para(const QString& status) { return status_pago(status) ? QVariant(hoje_iso()) : QVariant(); }
+
+// The checks creation and editing share, in the order the user sees their
+// messages. Trims the texts in place; a card row belongs to its card's account,
+// so the linked account is dropped.
+void validar_despesa(QString& nome, const QString& categoria, double total, QString& cartao, QString& conta) {
+    nome = nome.trimmed();
+    cartao = cartao.trimmed();
+    conta = conta.trimmed();
+    if (normalizar_texto_busca(categoria) == QStringLiteral("cartao") && cartao.isEmpty())
+        throw Erro(QStringLiteral("Categoria Cartão exige um cartão relacionado. Escolha um cartão ou crie um novo "
+                                  "antes de salvar."));
+    if (nome.isEmpty()) throw Erro(QStringLiteral("Digite o nome."));
+    if (total <= 0) throw Erro(QStringLiteral("Digite o valor total."));
+    if (!cartao.isEmpty()) conta.clear();
+}
+
+// A recurring expense the user will not pay this month still has to be paid next
+// month, so its next occurrence appears at once.
+void disparar_nao_vou_pagar(Banco& banco, qint64 did, const QString& status, bool permanente) {
+    if (permanente && status == STATUS_NAO_VOU_PAGAR) banco.gerar_proxima_ocorrencia_recorrente(did);
+}
+
+QString placeholders(qsizetype n) {
+    QStringList marcas;
+    for (qsizetype i = 0; i < n; ++i) marcas << QStringLiteral("?");
+    return marcas.join(QLatin1Char(','));
+}
+
+db::Parametros como_parametros(const QStringList& textos) {
+    db::Parametros p;
+    for (const QString& t : textos) p.push_back(t);
+    return p;
+}
+
+}  // namespace
+
+// ---- computed view ----
+
+double Banco::juros_dia_despesa(const db::Linha& despesa) { return despesa.real(QStringLiteral("juros_dia"), 0.0); }
+
+DespesaCalculada Banco::calcular_despesa(const db::Linha& despesa) {
+    DespesaCalculada c;
+    const double total = despesa.real(QStringLiteral("valor_total"), 0.0);
+    const double pago = despesa.real(QStringLiteral("valor_pago"), 0.0);
+    c.base_aberta = std::max(0.0, total - pago);
+    c.dias = dias_ate(despesa.texto(QStringLiteral("vencimento")));
+    if (c.dias && *c.dias < 0 && c.base_aberta > MEIO_CENTAVO) c.dias_atraso = -*c.dias;
+    c.juros_dia = juros_dia_despesa(despesa);
+    c.juros = c.base_aberta * (c.juros_dia / 100.0) * c.dias_atraso;
+    c.a_pagar = std::max(0.0, c.base_aberta + c.juros);
+    c.status = status_planilha(despesa.valor(QStringLiteral("status")));
+    if (status_encerrado(c.status)) {
+        c.base_aberta = 0;
+        c.juros = 0;
+        c.a_pagar = 0;
+        c.dias_atraso = 0;
+    }
+    return c;
+}
+
+QString Banco::status_calculado(double, double, const QString&, const QString& status) {
+    return status_planilha(status);
+}
+
+// ---- reading ----
+
+std::optional<db::Linha> Banco::obter_despesa(qint64 did) {
+    return m_conn.consultar_um(QStringLiteral("SELECT * FROM despesas WHERE id = ?"), {did});
+}
+
+std::vector<db::Linha> Banco::listar_despesas(const QString& busca, const QString& categoria, const QString& status) {
+    atualizar_status();
+
+    QString sql = QStringLiteral("SELECT * FROM despesas WHERE 1 = 1");
+    db::Parametros parametros;
+    const QString termo = busca.trimmed();
+    if (!termo.isEmpty()) {
+        // "Contains": the user's % and _ are letters, not wildcards.
+        QString escapado = termo;
+        escapado.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+            .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+            .replace(QLatin1Char('_'), QStringLiteral("\\_"));
+        sql += QStringLiteral(" AND nome LIKE ? ESCAPE '\\'");
+        parametros.push_back(QStringLiteral("%") + escapado + QStringLiteral("%"));
+    }
+    if (categoria != QStringLiteral("Todas")) {
+        sql += QStringLiteral(" AND categoria = ?");
+        parametros.push_back(categoria);
+    }
+    if (status != QStringLiteral("Todos")) {
+        sql += QStringLiteral(" AND status = ?");
+        parametros.push_back(status);
+    }
+
+    struct Chave {
+        int grupo;
+        QString vencimento;
+        qint64 id;
+    };
+    std::vector<std::pair<Chave, db::Linha>> itens;
+
+    // Many rows share a due date and every row has one of five statuses, so the
+    // date arithmetic and the normalisation run once per distinct text.
+    QHash<QString, std::optional<int>> dias_por_data;
+    QHash<QString, bool> encerrado_por_status;
+    const QString sem_vencimento = QStringLiteral("9999-12-31");
+
+    db::Comando cmd = m_conn.preparar(sql);
+    cmd.vincular_todos(parametros);
+    while (cmd.proxima()) {
+        db::Linha linha = cmd.linha();
+        const QString st = linha.texto(QStringLiteral("status"));
+        auto enc = encerrado_por_status.constFind(st);
+        if (enc == encerrado_por_status.cend()) enc = encerrado_por_status.insert(st, status_encerrado(st));
+
+        QString venc = linha.texto(QStringLiteral("vencimento"));
+        int grupo = 3;
+        if (!*enc) {
+            auto d = dias_por_data.constFind(venc);
+            if (d == dias_por_data.cend()) d = dias_por_data.insert(venc, dias_ate(venc));
+            grupo = !d->has_value() ? 2 : (**d < 0 ? 0 : (**d <= 10 ? 1 : 2));
+        }
+        if (venc.isEmpty()) venc = sem_vencimento;
+        const qint64 id = linha.inteiro(QStringLiteral("id"));
+        itens.push_back({Chave{grupo, std::move(venc), id}, std::move(linha)});
+    }
+
+    std::sort(itens.begin(), itens.end(), [](const auto& a, const auto& b) {
+        if (a.first.grupo != b.first.grupo) return a.first.grupo < b.first.grupo;
+        const int c = QString::compare(a.first.vencimento, b.first.vencimento);
+        if (c != 0) return c < 0;
+        return a.first.id < b.first.id;
+    });
+
+    std::vector<db::Linha> resultado;
+    resultado.reserve(itens.size());
+    for (auto& item : itens) resultado.push_back(std::move(item.second));
+    return resultado;
+}
+
+// ---- status upkeep ----
+
+void Banco::invalidar_cache_status() { m_status_normalizados = false; }
+
+void Banco::atualizar_status(bool forcar) {
+    {
+        // Formulas may depend on balances and other expenses changed since the
+        // last listing; their amounts are stored so that every reader agrees.
+        db::Transacao transacao(m_conn);
+        recalcular_formulas();
+        transacao.confirmar();
+    }
+    if (m_status_normalizados && !forcar) return;
+
+    db::Transacao transacao(m_conn);
+    const std::vector<db::Linha> legados = m_conn.consultar(
+        QStringLiteral("SELECT id, status FROM despesas WHERE status IS NULL OR status NOT IN (%1)")
+            .arg(placeholders(STATUS_DESPESA.size())),
+        como_parametros(STATUS_DESPESA));
+    if (!legados.empty()) {
+        const QString agora = agora_iso();
+        db::Comando upd = m_conn.preparar(QStringLiteral("UPDATE despesas SET status = ?, atualizado_em = ? WHERE id = ?"));
+        for (const db::Linha& l : legados) {
+            upd.reiniciar();
+            upd.vincular_todos({status_planilha(l.valor(QStringLiteral("status"))), agora,
+                                l.inteiro(QStringLiteral("id"))});
+            upd.executar();
+        }
+    }
+    transacao.confirmar();
+    m_status_normalizados = true;
+}
+
+// ---- creation and editing ----
+
+qint64 Banco::adicionar_despesa(const QString& nome, const QString& categoria, double total, double pago,
+                                const QString& venc, const QString& status, const QString& prio, double juros,
+                                const QString& cartao, int permanente, int parcelado, int parcelas_total,
+                                int parcela_atual, const QString& grupo_parcelamento, double juros_parcelado_mes,
+                                const QString& conta_vinculada) {
+    QString n = nome, c = cartao, conta = conta_vinculada;
+    validar_despesa(n, categoria, total, c, conta);
+    const QString st = status_planilha(status);
+    const bool recorrente = permanente != 0;
+
+    db::Transacao transacao(m_conn);
+    const QString agora = agora_iso();
+    m_conn.executar(
+        QStringLiteral("INSERT INTO despesas (nome, categoria, valor_total, valor_pago, vencimento, status, "
+                       "prioridade, juros_dia, cartao_nome, permanente, data_pagamento, parcelado, parcelas_total, "
+                       "parcela_atual, grupo_parcelamento, juros_parcelado_mes, criado_em, atualizado_em, "
+                       "conta_vinculada, criado_por, atualizado_por) "
+                       "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+        {n, categoria, total, pago, venc, st, prio, juros, c, recorrente ? 1 : 0, data_pagamento_para(st),
+         parcelado ? 1 : 0, parcelas_total > 0 ? parcelas_total : 1, parcela_atual > 0 ? parcela_atual : 1,
+         grupo_parcelamento, juros_parcelado_mes, agora,
+         agora, conta, usuario_atual, usuario_atual});
+    const qint64 did = m_conn.ultimo_id();
+    disparar_nao_vou_pagar(*this, did, st, recorrente);
+    concluir(*this, transacao);
+    return did;
+}
+
+std::vector<qint64> Banco::adicionar_despesa_parcelada_cartao(const QString& nome, const QString& categoria,
+                                                              double total, double pago, const QString& venc,
+                                                              const QString& prio, const QString& cartao,
+                                                              int parcelas, int permanente,
+                                                              const QString& conta_vinculada) {
+    const QString base = nome.trimmed();
+    const QString c = cartao.trimmed();
+    const QString conta = conta_vinculada.trimmed();
+    if (normalizar_texto_busca(categoria) == QStringLiteral("cartao") && c.isEmpty())
+        throw Erro(QStringLiteral("Para parcelar uma despesa de categoria Cartão, escolha um cartão relacionado."));
+    if (parcelas < 2)
+        return {adicionar_despesa(base, categoria, total, pago, venc, STATUS_PENDENTE, prio, 0, c, permanente, 0, 1, 1,
+                                  QString(), 0, conta)};
+    if (!c.isEmpty() && !m_conn.escalar(QStringLiteral("SELECT 1 FROM cartoes WHERE nome = ?"), {c}).isValid())
+        throw Erro(QStringLiteral("Cartão não encontrado."));
+    // Without this the rows would be named just "(1/N)", which passes the name check.
+    if (base.isEmpty()) throw Erro(QStringLiteral("Digite o nome."));
+
+    const double valor_parcela = total / parcelas;
+    const QString grupo = hex_aleatorio(6);
+    const QString cat = categoria.trimmed().isEmpty() ? QStringLiteral("Cartão") : categoria;
+
+    // The series is one purchase: it is stored whole or not at all.
+    db::Transacao transacao(m_conn);
+    std::vector<qint64> ids;
+    double restante = pago;
+    QString vencimento = venc;
+    for (int n = 1; n <= parcelas; ++n) {
+        const double parte = restante > MEIO_CENTAVO ? std::min(valor_parcela, restante) : 0.0;
+        restante -= parte;
+        ids.push_back(adicionar_despesa(QStringLiteral("%1 (%2/%3)").arg(base).arg(n).arg(parcelas), cat,
+                                        valor_parcela, parte, vencimento, STATUS_PENDENTE, prio, 0, c, permanente, 1,
+                                        parcelas, n, grupo, 0, conta));
+        // Each month follows the previous one, so a day clamped in February stays clamped.
+        if (n < parcelas && !vencimento.trimmed().isEmpty()) vencimento = somar_um_mes(vencimento);
+    }
+    concluir(*this, transacao);
+    return ids;
+}
+
+void Banco::atualizar_despesa(qint64 did, const QString& nome, const QString& categoria, double total, double pago,
+                              const QString& venc, const QString& status, const QString& prio, double juros,
+                              const QString& cartao, int permanente, int parcelado, int parcelas_total,
+                              int parcela_atual, const QString& grupo_parcelamento, double juros_parcelado_mes,
+                              const QString& conta_vinculada, const std::optional<QString>& quem_pagou,
+                              const std::optional<bool>& confirmado) {
+    QString n = nome, c = cartao, conta = conta_vinculada;
+    validar_despesa(n, categoria, total, c, conta);
+    const QString st = status_planilha(status);
+    const bool recorrente = permanente != 0;
+
+    db::Transacao transacao(m_conn);
+    const std::optional<db::Linha> atual = obter_despesa(did);
+    QVariant data_pagamento;
+    if (status_pago(st)) {
+        const QString guardada = atual ? atual->texto(QStringLiteral("data_pagamento")) : QString();
+        data_pagamento = guardada.isEmpty() ? hoje_iso() : guardada;
+    }
+    const QString quem =
+        (quem_pagou ? *quem_pagou : (atual ? atual->texto(QStringLiteral("quem_pagou")) : QString())).trimmed();
+
+    atualizar_campos(*this, did,
+                     {{"nome", n},
+                      {"categoria", categoria},
+                      {"valor_total", total},
+                      {"valor_pago", pago},
+                      {"vencimento", venc},
+                      {"status", st},
+                      {"prioridade", prio},
+                      {"juros_dia", juros},
+                      {"cartao_nome", c},
+                      {"permanente", recorrente ? 1 : 0},
+                      {"data_pagamento", data_pagamento},
+                      {"parcelado", parcelado ? 1 : 0},
+                      {"parcelas_total", parcelas_total},
+                      {"parcela_atual", parcela_atual},
+                      {"grupo_parcelamento", grupo_parcelamento},
+                      {"juros_parcelado_mes", juros_parcelado_mes},
+                      {"conta_vinculada", conta},
+                      {"quem_pagou", quem}});
+    disparar_nao_vou_pagar(*this, did, st, recorrente);
+    if (confirmado) definir_ok_despesa(did, *confirmado);
+    concluir(*this, transacao);
+}
+
+// ---- recurrence ----
+
+std::optional<qint64> Banco::gerar_proxima_ocorrencia_recorrente(qint64 did) {
+    const std::optional<db::Linha> d = obter_despesa(did);
+    if (!d || d->inteiro(QStringLiteral("permanente")) != 1) return std::nullopt;
+    const QString venc = d->texto(QStringLiteral("vencimento")).trimmed();
+    // A due date nobody can read has no "next month"; refusing here would make
+    // the status change that triggered it fail for a reason the user cannot see.
+    if (venc.isEmpty() || !ler_data_iso(venc).isValid()) return std::nullopt;
+    const QString proximo = proximo_vencimento_recorrente(venc);
+
+    const QString nome = d->texto(QStringLiteral("nome"));
+    const QString categoria = d->texto(QStringLiteral("categoria"));
+    const QString cartao = d->texto(QStringLiteral("cartao_nome"));
+    const QString conta = d->texto(QStringLiteral("conta_vinculada"));
+
+    db::Transacao transacao(m_conn);
+    // Settling the same month twice must not stack a second next occurrence.
+    const QVariant existe = m_conn.escalar(
+        QStringLiteral("SELECT id FROM despesas WHERE nome = ? AND categoria = ? AND coalesce(cartao_nome, '') = ? "
+                       "AND coalesce(conta_vinculada, '') = ? AND permanente = 1 AND vencimento = ? LIMIT 1"),
+        {nome, categoria, cartao, conta, proximo});
+    if (existe.isValid()) {
+        transacao.confirmar();
+        return std::nullopt;
+    }
+    const QString agora = agora_iso();
+    m_conn.executar(
+        QStringLiteral("INSERT INTO despesas (nome, categoria, valor_total, valor_pago, vencimento, status, "
+                       "prioridade, juros_dia, cartao_nome, permanente, data_pagamento, conta_vinculada, criado_em, "
+                       "atualizado_em, criado_por, atualizado_por) "
+                       "VALUES (?, ?, ?, 0, ?, ?, ?, 0, ?, 1, NULL, ?, ?, ?, ?, ?)"),
+        {nome, categoria, d->real(QStringLiteral("valor_total")), proximo, STATUS_PENDENTE,
+         d->texto(QStringLiteral("prioridade")), cartao, conta, agora, agora, usuario_atual, usuario_atual});
+    const qint64 novo = m_conn.ultimo_id();
+    concluir(*this, transacao);
+    return novo;
+}
+
+// ---- status, OK mark, who paid ----
+
+void Banco::definir_status_despesa(qint64 did, const QString& novo_status) {
+    db::Transacao transacao(m_conn);
+    const db::Linha d = exigir_despesa(*this, did);
+    const QString st = status_planilha(novo_status);
+    const bool pago = status_pago(st);
+    atualizar_campos(*this, did,
+                     {{"status", st},
+                      {"valor_pago", pago ? d.real(QStringLiteral("valor_total")) : 0.0},
+                      {"data_pagamento", data_pagamento_para(st)}});
+    invalidar_cache_status();
+    const bool recorrente = d.inteiro(QStringLiteral("permanente")) == 1;
+    const bool gera = recorrente && st == STATUS_NAO_VOU_PAGAR;
+    disparar_nao_vou_pagar(*this, did, st, recorrente);
+    // A status change records no snapshot of its own; only the occurrence it
+    // may spawn changes the day's debts.
+    concluir(*this, transacao, gera);
+}
+
+void Banco::definir_status_varias(const std::vector<qint64>& ids, const QString& novo_status) {
+    db::Transacao transacao(m_conn);
+    std::exception_ptr falha;
+    for (qint64 did : ids) {
+        try {
+            definir_status_despesa(did, novo_status);
+        } catch (...) {
+            // The rows before the failing id keep their new status.
+            falha = std::current_exception();
+            break;
+        }
+    }
+    concluir(*this, transacao);
+    if (falha) std::rethrow_exception(falha);
+}
+
+void Banco::definir_ok_despesa(qint64 did, bool ok) {
+    db::Transacao transacao(m_conn);
+    const db::Linha d = exigir_despesa(*this, did);
+    atualizar_campos(*this, did, {{"confirmado", ok ? 1 : 0}, {"confirmado_em", ok ? QVariant(hoje_iso()) : QVariant()}});
+    // Checking a paid recurring bill is what moves it on to next month.
+    if (ok && d.inteiro(QStringLiteral("permanente")) == 1 && status_pago(d.valor(QStringLiteral("status"))))
+        gerar_proxima_ocorrencia_recorrente(did);
+    concluir(*this, transacao);
+}
+
+void Banco::definir_ok_varias(const std::vector<qint64>& ids, bool ok) {
+    db::Transacao transacao(m_conn);
+    for (qint64 did : ids) {
+        try {
+            definir_ok_despesa(did, ok);
+        } catch (const ErroBanco&) {
+            // An engine failure is not "this id is gone": the whole change fails.
+            throw;
+        } catch (const Erro&) {
+            // An id removed meanwhile does not hold back the others.
+        }
+    }
+    concluir(*this, transacao);
+}
+
+void Banco::definir_quem_pagou(qint64 did, const QString& quem) {
+    db::Transacao transacao(m_conn);
+    atualizar_campos(*this, did, {{"quem_pagou", quem.trimmed()}});
+    concluir(*this, transacao);
+}
+
+// ---- postponing, copying, deleting ----
+
+void Banco::adiar_despesas_um_mes(const std::vector<qint64>& ids) {
+    db::Transacao transacao(m_conn);
+    for (qint64 did : ids) {
+        const std::optional<db::Linha> d = obter_despesa(did);
+        if (!d) continue;
+        const QString venc = d->texto(QStringLiteral("vencimento")).left(10);
+        atualizar_campos(*this, did,
+                         {{"vencimento", venc.trimmed().isEmpty() ? QVariant(venc) : QVariant(somar_um_mes(venc))},
+                          {"status", STATUS_PENDENTE},
+                          {"valor_pago", 0.0},
+                          {"data_pagamento", QVariant()}});
+    }
+    concluir(*this, transacao);
+}
+
+qint64 Banco::copiar_despesa(qint64 did, bool proximo_mes) {
+    db::Transacao transacao(m_conn);
+    const db::Linha d = exigir_despesa(*this, did);
+    QString venc = d.texto(QStringLiteral("vencimento"));
+    if (proximo_mes && !venc.trimmed().isEmpty()) venc = somar_um_mes(venc);
+    const qint64 novo = adicionar_despesa(
+        d.texto(QStringLiteral("nome")), d.texto(QStringLiteral("categoria")), d.real(QStringLiteral("valor_total")), 0,
+        venc, STATUS_PENDENTE, d.texto(QStringLiteral("prioridade")), juros_dia_despesa(d),
+        d.texto(QStringLiteral("cartao_nome")), static_cast<int>(d.inteiro(QStringLiteral("permanente"))));
+    concluir(*this, transacao);
+    return novo;
+}
+
+void Banco::excluir_despesa(qint64 did) {
+    db::Transacao transacao(m_conn);
+    m_conn.executar(QStringLiteral("DELETE FROM despesas WHERE id = ?"), {did});
+    renumerar(QStringLiteral("despesas"));
+    concluir(*this, transacao);
+}
+
+// ---- duplicate lookups ----
+
+namespace {
+
+std::optional<qint64> primeiro_id(db::Conexao& conn, const QString& sql, const db::Parametros& parametros) {
+    const QVariant id = conn.escalar(sql, parametros);
+    if (!id.isValid()) return std::nullopt;
+    return id.toLongLong();
+}
+
+}  // namespace
+
+std::optional<qint64> Banco::despesa_existe_similar(const QString& nome, const QString& categoria, double valor_total,
+                                                    const QString& vencimento, const QString& cartao_nome) {
+    return primeiro_id(m_conn,
+                       QStringLiteral("SELECT id FROM despesas WHERE nome = ? AND categoria = ? "
+                                      "AND abs(valor_total - ?) < 0.01 AND coalesce(vencimento, '') = ? "
+                                      "AND coalesce(cartao_nome, '') = ? ORDER BY id LIMIT 1"),
+                       {nome, categoria, valor_total, vencimento,
+                        cartao_nome});
+}
+
+std::optional<qint64> Banco::investimento_existe_similar(const QString& nome, const QString& tipo,
+                                                         const QString& ticker, double valor_aplicado,
+                                                         const QString& data_aplicacao) {
+    return primeiro_id(m_conn,
+                       QStringLiteral("SELECT id FROM investimentos WHERE nome = ? AND tipo = ? "
+                                      "AND coalesce(ticker, '') = ? AND abs(valor_aplicado - ?) < 0.01 "
+                                      "AND coalesce(data_aplicacao, '') = ? ORDER BY id LIMIT 1"),
+                       {nome, tipo, ticker, valor_aplicado,
+                        data_aplicacao});
+}
+
+std::optional<qint64> Banco::movimentacao_existe_similar(const QString& descricao, double valor,
+                                                         const QString& data_movimento, const QString& tipo) {
+    return primeiro_id(m_conn,
+                       QStringLiteral("SELECT id FROM movimentacoes WHERE descricao = ? AND abs(valor - ?) < 0.01 "
+                                      "AND data_movimento = ? AND coalesce(tipo, '') = ? ORDER BY id LIMIT 1"),
+                       {descricao, valor, data_movimento, tipo});
+}
+
+}  // namespace ourivel
