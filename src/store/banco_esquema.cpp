@@ -1,0 +1,439 @@
+#include "store/banco.h"
+
+#include "common/datas.h"
+#include "common/erro.h"
+#include "common/valores.h"
+
+#include <QDate>
+#include <QHash>
+
+#include <algorithm>
+#include <initializer_list>
+#include <set>
+
+namespace ourivel {
+
+namespace {
+
+// Tables as a new file creates them. Each one stops at the first column that
+// only the migration adds, so that a new file and a migrated old file end up
+// with the same columns in the same order.
+const QString SQL_CRIAR_SALDOS = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS saldos ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " nome TEXT UNIQUE NOT NULL,"
+    " titular_nome TEXT DEFAULT '',"
+    " banco_nome TEXT DEFAULT '',"
+    " tipo TEXT DEFAULT 'Banco',"
+    " valor REAL DEFAULT 0,"
+    " criado_em TEXT NOT NULL,"
+    " atualizado_em TEXT NOT NULL)");
+
+const QString SQL_CRIAR_DESPESAS = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS despesas ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " nome TEXT NOT NULL,"
+    " categoria TEXT NOT NULL,"
+    " valor_total REAL NOT NULL,"
+    " valor_pago REAL DEFAULT 0,"
+    " vencimento TEXT,"
+    " status TEXT NOT NULL,"
+    " prioridade TEXT NOT NULL,"
+    " juros_dia REAL DEFAULT 0,"
+    " cartao_nome TEXT,"
+    " permanente INTEGER DEFAULT 0,"
+    " data_pagamento TEXT,"
+    " parcelado INTEGER DEFAULT 0,"
+    " parcelas_total INTEGER DEFAULT 1,"
+    " parcela_atual INTEGER DEFAULT 1,"
+    " grupo_parcelamento TEXT,"
+    " juros_parcelado_mes REAL DEFAULT 0,"
+    " criado_em TEXT NOT NULL,"
+    " atualizado_em TEXT NOT NULL)");
+
+const QString SQL_CRIAR_CARTOES = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS cartoes ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " nome TEXT UNIQUE NOT NULL,"
+    " limite_total REAL DEFAULT 0,"
+    " juros_mes REAL DEFAULT 0,"
+    " juros_parcelado_mes REAL DEFAULT 0,"
+    " fechamento TEXT,"
+    " vencimento TEXT,"
+    " banco_vinculado TEXT DEFAULT '',"
+    " criado_em TEXT NOT NULL,"
+    " atualizado_em TEXT NOT NULL)");
+
+const QString SQL_CRIAR_RELATORIOS = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS relatorios_gerados ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " tipo TEXT NOT NULL,"
+    " caminho TEXT NOT NULL,"
+    " periodo_inicio TEXT,"
+    " periodo_fim TEXT,"
+    " criado_em TEXT NOT NULL)");
+
+const QString SQL_CRIAR_PROVENTOS = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS proventos ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " ticker TEXT NOT NULL,"
+    " nome TEXT,"
+    " data_com TEXT,"
+    " data_pagamento TEXT,"
+    " valor REAL DEFAULT 0,"
+    " status TEXT DEFAULT 'Previsto',"
+    " fonte TEXT DEFAULT '',"
+    " conta_destino TEXT DEFAULT '',"
+    " creditado_saldo INTEGER DEFAULT 0,"
+    " criado_em TEXT NOT NULL,"
+    " atualizado_em TEXT NOT NULL)");
+
+const QString SQL_CRIAR_INVESTIMENTOS = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS investimentos ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " tipo TEXT NOT NULL,"
+    " nome TEXT NOT NULL,"
+    " ticker TEXT,"
+    " quantidade REAL DEFAULT 0,"
+    " preco_medio REAL DEFAULT 0,"
+    " valor_aplicado REAL DEFAULT 0,"
+    " taxa_anual REAL DEFAULT 0,"
+    " vencimento TEXT,"
+    " data_aplicacao TEXT,"
+    " conta_vinculada TEXT DEFAULT '',"
+    " cotacao_atual REAL DEFAULT 0,"
+    " atualizado_em TEXT,"
+    " criado_em TEXT NOT NULL)");
+
+const QString SQL_CRIAR_CONFIG = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS config ("
+    " chave TEXT PRIMARY KEY,"
+    " valor TEXT)");
+
+const QString SQL_CRIAR_INDICADORES = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS indicadores ("
+    " chave TEXT PRIMARY KEY,"
+    " valor REAL DEFAULT 0,"
+    " texto TEXT DEFAULT '',"
+    " atualizado_em TEXT)");
+
+const QString SQL_CRIAR_TESOURO = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS tesouro_titulos ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " nome TEXT NOT NULL,"
+    " vencimento TEXT,"
+    " taxa REAL DEFAULT 0,"
+    " preco REAL DEFAULT 0,"
+    " data_base TEXT,"
+    " fonte TEXT DEFAULT '',"
+    " atualizado_em TEXT NOT NULL)");
+
+const QString SQL_CRIAR_MOVIMENTACOES = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS movimentacoes ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " tipo TEXT NOT NULL,"
+    " descricao TEXT NOT NULL,"
+    " valor REAL DEFAULT 0,"
+    " origem TEXT DEFAULT '',"
+    " destino TEXT DEFAULT '',"
+    " referencia TEXT DEFAULT '',"
+    " data_movimento TEXT NOT NULL,"
+    " criado_em TEXT NOT NULL,"
+    " observacao TEXT DEFAULT '')");
+
+const QString SQL_CRIAR_HISTORICO = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS historico ("
+    " data TEXT PRIMARY KEY,"
+    " saldo_total REAL NOT NULL,"
+    " divida_total REAL NOT NULL,"
+    " investimento_total REAL DEFAULT 0,"
+    " limite_total REAL DEFAULT 0,"
+    " limite_disponivel REAL DEFAULT 0,"
+    " situacao_liquida REAL NOT NULL)");
+
+const QString SQL_CRIAR_SALDO_HISTORICO = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS saldo_historico ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " saldo_id INTEGER NOT NULL REFERENCES saldos(id),"
+    " data TEXT NOT NULL,"
+    " valor REAL NOT NULL,"
+    " fonte TEXT DEFAULT '',"
+    " criado_em TEXT NOT NULL,"
+    " UNIQUE(saldo_id, data))");
+
+// quantidade_investimentos came later and is always added by the migration.
+const QString SQL_CRIAR_IMPORTACOES = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS importacoes ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " fonte TEXT NOT NULL,"
+    " arquivo_nome TEXT NOT NULL,"
+    " quantidade_despesas INTEGER DEFAULT 0,"
+    " quantidade_movimentacoes INTEGER DEFAULT 0,"
+    " quantidade_duplicadas INTEGER DEFAULT 0,"
+    " executado_em TEXT NOT NULL,"
+    " executado_por TEXT DEFAULT '',"
+    " desfeito INTEGER DEFAULT 0)");
+
+struct Coluna {
+    const char* nome;
+    const char* definicao;  // type and default, exactly as ADD COLUMN receives them
+};
+
+const QString TEXTO_VAZIO = QStringLiteral("TEXT DEFAULT ''");
+
+// Adds each missing column in the order given. The column list is read once
+// and kept up to date here, so a column named twice in one step is added once.
+void adicionar_colunas(Banco& banco, const QString& tabela, std::initializer_list<Coluna> colunas) {
+    const std::vector<QString> lidas = banco.cols(tabela);
+    std::set<QString> existentes(lidas.begin(), lidas.end());
+    for (const Coluna& c : colunas) {
+        const QString nome = QString::fromUtf8(c.nome);
+        if (existentes.count(nome)) continue;
+        banco.conn().executar_script(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                         .arg(tabela, nome, QString::fromUtf8(c.definicao)));
+        existentes.insert(nome);
+    }
+}
+
+// Old files may hold data a rewrite cannot handle; those rewrites are
+// conveniences, so their failure must not stop the opening. The savepoint keeps
+// the failure from spoiling the migration's own transaction.
+template <typename F>
+void sem_falhar(db::Conexao& conn, F&& passo) {
+    try {
+        db::Transacao t(conn);
+        passo();
+        t.confirmar();
+    } catch (const Erro&) {
+    }
+}
+
+const QStringList TABELAS_RENUMERAVEIS = {QStringLiteral("despesas"), QStringLiteral("cartoes"),
+                                          QStringLiteral("investimentos")};
+
+}  // namespace
+
+Banco::Banco(const QString& db_path) : m_caminho(db_path), m_conn(db_path) {
+    usuario_atual.clear();
+    criar();
+    migrar();
+    verificar_proximos_pagamentos();
+    snapshot();
+}
+
+Banco::~Banco() = default;
+
+std::vector<QString> Banco::cols(const QString& tabela) { return m_conn.colunas(tabela); }
+
+void Banco::criar() {
+    db::Transacao t(m_conn);
+    for (const QString* ddl : {&SQL_CRIAR_SALDOS, &SQL_CRIAR_DESPESAS, &SQL_CRIAR_CARTOES, &SQL_CRIAR_RELATORIOS,
+                               &SQL_CRIAR_PROVENTOS, &SQL_CRIAR_INVESTIMENTOS})
+        m_conn.executar_script(*ddl);
+    // An investimentos table from an older version may predate these two.
+    adicionar_colunas(*this, QStringLiteral("investimentos"),
+                      {{"data_aplicacao", "TEXT"}, {"conta_vinculada", "TEXT DEFAULT ''"}});
+    for (const QString* ddl : {&SQL_CRIAR_CONFIG, &SQL_CRIAR_INDICADORES, &SQL_CRIAR_TESOURO,
+                               &SQL_CRIAR_MOVIMENTACOES, &SQL_CRIAR_HISTORICO, &SQL_CRIAR_SALDO_HISTORICO})
+        m_conn.executar_script(*ddl);
+    t.confirmar();
+}
+
+void Banco::migrar() {
+    const QString saldos = QStringLiteral("saldos");
+    const QString despesas = QStringLiteral("despesas");
+    const QString cartoes = QStringLiteral("cartoes");
+    const QString proventos = QStringLiteral("proventos");
+    const QString investimentos = QStringLiteral("investimentos");
+    const QString movimentacoes = QStringLiteral("movimentacoes");
+
+    db::Transacao t(m_conn);
+
+    adicionar_colunas(*this, saldos,
+                      {{"tipo", "TEXT DEFAULT 'Banco'"}, {"titular_nome", "TEXT DEFAULT ''"},
+                       {"banco_nome", "TEXT DEFAULT ''"}});
+
+    // Accounts of the first versions had only a name, which was the bank.
+    sem_falhar(m_conn, [&] {
+        m_conn.executar(QStringLiteral("UPDATE saldos SET banco_nome = nome "
+                                       "WHERE banco_nome IS NULL OR banco_nome = ''"));
+    });
+
+    adicionar_colunas(*this, saldos,
+                      {{"proximo_pagamento_ativo", "INTEGER DEFAULT 0"},
+                       {"proximo_pagamento_valor", "REAL DEFAULT 0"},
+                       {"proximo_pagamento_data", "TEXT"},
+                       {"proximo_pagamento_descricao", "TEXT DEFAULT ''"}});
+
+    adicionar_colunas(*this, despesas,
+                      {{"permanente", "INTEGER DEFAULT 0"},
+                       {"data_pagamento", "TEXT"},
+                       {"parcelado", "INTEGER DEFAULT 0"},
+                       {"parcelas_total", "INTEGER DEFAULT 1"},
+                       {"parcela_atual", "INTEGER DEFAULT 1"},
+                       {"grupo_parcelamento", "TEXT"},
+                       {"juros_parcelado_mes", "REAL DEFAULT 0"},
+                       {"estimado", "INTEGER DEFAULT 0"},
+                       {"conta_vinculada", "TEXT DEFAULT ''"}});
+
+    adicionar_colunas(*this, cartoes,
+                      {{"banco_vinculado", "TEXT DEFAULT ''"},
+                       {"juros_parcelado_mes", "REAL DEFAULT 0"},
+                       {"ultimos_digitos", "TEXT DEFAULT ''"},
+                       {"tipo", "TEXT DEFAULT 'Físico'"}});
+
+    adicionar_colunas(*this, proventos,
+                      {{"conta_destino", "TEXT DEFAULT ''"}, {"creditado_saldo", "INTEGER DEFAULT 0"}});
+
+    adicionar_colunas(*this, investimentos, {{"conta_vinculada", "TEXT DEFAULT ''"}});
+
+    adicionar_colunas(*this, investimentos,
+                      {{"rentabilidade_tipo", "TEXT DEFAULT ''"},
+                       {"rentabilidade_valor", "REAL DEFAULT 0"},
+                       {"preco_atual", "REAL DEFAULT 0"},
+                       {"valor_atual", "REAL DEFAULT 0"},
+                       {"rendimento_bruto_estimado", "REAL DEFAULT 0"},
+                       {"rendimento_liquido_estimado", "REAL DEFAULT 0"},
+                       {"imposto_estimado", "REAL DEFAULT 0"},
+                       {"iof_estimado", "REAL DEFAULT 0"},
+                       {"observacao", "TEXT DEFAULT ''"},
+                       {"fonte_atualizacao", "TEXT DEFAULT ''"},
+                       {"classe_tributaria", "TEXT DEFAULT ''"},
+                       {"selic_comparacao", "REAL DEFAULT 0"},
+                       {"taxa_atual", "REAL DEFAULT 0"},
+                       {"conta_vinculada", "TEXT DEFAULT ''"}});
+
+    adicionar_colunas(*this, QStringLiteral("historico"),
+                      {{"investimento_total", "REAL DEFAULT 0"},
+                       {"limite_total", "REAL DEFAULT 0"},
+                       {"limite_disponivel", "REAL DEFAULT 0"}});
+
+    // Very old files lack the timestamps; added columns cannot be NOT NULL.
+    for (const QString& tabela : {saldos, despesas, cartoes})
+        adicionar_colunas(*this, tabela, {{"criado_em", "TEXT DEFAULT ''"}, {"atualizado_em", "TEXT DEFAULT ''"}});
+
+    for (const QString& tabela : {despesas, investimentos, proventos, movimentacoes, saldos, cartoes})
+        adicionar_colunas(*this, tabela,
+                          {{"criado_por", "TEXT DEFAULT ''"}, {"atualizado_por", "TEXT DEFAULT ''"}});
+
+    adicionar_colunas(*this, despesas,
+                      {{"formula", "TEXT DEFAULT ''"},
+                       {"quem_pagou", "TEXT DEFAULT ''"},
+                       {"confirmado", "INTEGER DEFAULT 0"},
+                       {"confirmado_em", "TEXT"}});
+
+    // Statuses of older versions; anything else unknown is mapped on the first
+    // expense listing, where the full vocabulary is applied.
+    const QString pago_dinheiro = QStringLiteral("Pago no Dinheiro");
+    const QString pendente = QStringLiteral("Pendente");
+    sem_falhar(m_conn, [&] {
+        m_conn.executar(QStringLiteral("UPDATE despesas SET status = ? WHERE status IN (?, ?)"),
+                        {pago_dinheiro, QStringLiteral("Quitada"), QStringLiteral("Paga")});
+    });
+    sem_falhar(m_conn, [&] {
+        m_conn.executar(QStringLiteral("UPDATE despesas SET status = ? WHERE status IN (?, ?, ?)"),
+                        {pendente, QStringLiteral("Parcial"), QStringLiteral("Atrasada"), QStringLiteral("")});
+    });
+    sem_falhar(m_conn, [&] {
+        m_conn.executar(QStringLiteral("UPDATE despesas SET status = ? WHERE status IS NULL"), {pendente});
+    });
+
+    const std::initializer_list<Coluna> origem_importacao = {{"origem_import_id", "TEXT DEFAULT ''"},
+                                                              {"importacao_id", "INTEGER"}};
+    adicionar_colunas(*this, despesas, origem_importacao);
+    adicionar_colunas(*this, movimentacoes, origem_importacao);
+
+    m_conn.executar_script(SQL_CRIAR_IMPORTACOES);
+    adicionar_colunas(*this, QStringLiteral("importacoes"), {{"quantidade_investimentos", "INTEGER DEFAULT 0"}});
+
+    t.confirmar();
+
+    // A convenience for files written by older importers: it must never keep
+    // the store from opening.
+    try {
+        normalizar_vencimento_faturas();
+    } catch (const Erro&) {
+    }
+}
+
+void Banco::renumerar(const QString& tabela) {
+    // The name is pasted into SQL, so only our own tables are accepted.
+    if (!TABELAS_RENUMERAVEIS.contains(tabela))
+        throw Erro(QStringLiteral("A tabela %1 não pode ser renumerada.").arg(tabela));
+
+    db::Transacao t(m_conn);
+    std::vector<qint64> ids;
+    {
+        db::Comando c = m_conn.preparar(QStringLiteral("SELECT id FROM %1 ORDER BY id").arg(tabela));
+        while (c.proxima()) ids.push_back(c.coluna(0).toLongLong());
+    }
+
+    // Two passes so that no two rows ever share an id: first to the negative of
+    // the new id, then back to positive. Ids are ascending, so the rows already
+    // in place form a prefix and are left alone; after deleting a recent row
+    // only the rows after it move.
+    db::Comando mover = m_conn.preparar(QStringLiteral("UPDATE %1 SET id = ? WHERE id = ?").arg(tabela));
+    bool moveu = false;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const qint64 novo = static_cast<qint64>(i) + 1;
+        if (ids[i] == novo) continue;
+        mover.vincular(1, -novo).vincular(2, ids[i]);
+        mover.executar();
+        mover.reiniciar();
+        moveu = true;
+    }
+    if (moveu) m_conn.executar(QStringLiteral("UPDATE %1 SET id = -id WHERE id < 0").arg(tabela));
+
+    // The next insert must receive n + 1.
+    m_conn.executar(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), {tabela});
+    if (!ids.empty())
+        m_conn.executar(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"),
+                        {tabela, static_cast<qint64>(ids.size())});
+    t.confirmar();
+}
+
+int Banco::normalizar_vencimento_faturas() {
+    QHash<QString, int> dia_por_cartao;
+    try {
+        for (const db::Linha& cartao : m_conn.consultar(QStringLiteral("SELECT nome, vencimento FROM cartoes"))) {
+            bool ok = false;
+            int dia = cartao.texto(QStringLiteral("vencimento")).trimmed().toInt(&ok);
+            if (!ok) dia = 0;
+            if (dia < 1 || dia > 31) continue;
+            dia_por_cartao.insert(cartao.texto(QStringLiteral("nome")), dia);
+        }
+    } catch (const ErroBanco&) {
+        return 0;
+    }
+    if (dia_por_cartao.isEmpty()) return 0;
+
+    db::Transacao t(m_conn);
+    const std::vector<db::Linha> compras = m_conn.consultar(
+        QStringLiteral("SELECT id, cartao_nome, vencimento FROM despesas "
+                       "WHERE cartao_nome IS NOT NULL AND cartao_nome <> '' "
+                       "AND vencimento IS NOT NULL AND vencimento <> ''"));
+    db::Comando gravar =
+        m_conn.preparar(QStringLiteral("UPDATE despesas SET vencimento = ?, atualizado_em = ? WHERE id = ?"));
+    const QString agora = agora_iso();
+    int alteradas = 0;
+    for (const db::Linha& compra : compras) {
+        const auto cartao = dia_por_cartao.constFind(compra.texto(QStringLiteral("cartao_nome")));
+        if (cartao == dia_por_cartao.cend()) continue;
+        const QString guardado = compra.texto(QStringLiteral("vencimento"));
+        const QString dez = guardado.left(10);
+        if (dez.size() != 10) continue;
+        const QDate ultimo = ler_data_iso(ultimo_dia_do_mes(dez));
+        if (!ultimo.isValid()) continue;
+        const QString novo =
+            data_para_iso(QDate(ultimo.year(), ultimo.month(), std::min(cartao.value(), ultimo.day())));
+        if (novo == guardado) continue;
+        gravar.vincular(1, novo).vincular(2, agora).vincular(3, compra.inteiro(QStringLiteral("id")));
+        gravar.executar();
+        gravar.reiniciar();
+        ++alteradas;
+    }
+    if (alteradas > 0) t.confirmar();
+    return alteradas;
+}
+
+}  // namespace ourivel
