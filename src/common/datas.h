@@ -49,7 +49,7 @@ QString ultimo_dia_do_mes(const QString& data_iso);
 // Throw ErroConversao on an unreadable date.
 QString somar_um_mes(const QString& data_iso);
 QString subtrair_um_mes(const QString& data_iso);
-int _ultimo_dia_mes(int ano, int mes);
+int _ultimo_dia_mes(int ano, int mes);  // 0 for a month outside 1..12
 QString proximo_vencimento_recorrente(const QString& data_iso);
 
 // Empty optional when absent.

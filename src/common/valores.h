@@ -48,7 +48,7 @@ double parse_valor(const QString& txt);
 // "duzentos e cinquenta reais e setenta e cinco centavos". Up to the billions.
 QString numero_por_extenso_reais(const QVariant& valor);
 QString numero_por_extenso_reais(double valor);
-// Words of 0 to 999 ("cento e um").
+// Words of 0 to 999 ("cento e um"); empty outside that range.
 QString ate_999(int n);
 
 // Trimmed, lower case, Portuguese accents removed, blanks collapsed.
