@@ -1,0 +1,92 @@
+#include "store/banco.h"
+
+#include "common/erro.h"
+#include "common/valores.h"
+#include "store/formula.h"
+
+#include <cmath>
+
+namespace ourivel {
+
+namespace {
+
+// Amounts closer than half a cent to the computed value are left alone, so a
+// listing does not rewrite rows (and their atualizado_em) for rounding noise.
+constexpr double TOLERANCIA_FORMULA = 0.005;
+
+}  // namespace
+
+ContextoFormulas Banco::contexto_formulas() {
+    std::vector<std::pair<QString, double>> contas;
+    for (const db::Linha& linha : m_conn.consultar(QStringLiteral("SELECT nome, valor FROM saldos ORDER BY id")))
+        contas.emplace_back(linha.texto(QStringLiteral("nome")), linha.real(QStringLiteral("valor")));
+    return formula::montar_contexto(contas);
+}
+
+std::optional<double> Banco::avaliar_formula(const QString& formula, const std::optional<ContextoFormulas>& contexto) {
+    // An empty formula needs no balances: skip reading them.
+    if (formula.trimmed().isEmpty()) return std::nullopt;
+    if (contexto) return formula::avaliar(formula, *contexto);
+    return formula::avaliar(formula, contexto_formulas());
+}
+
+bool Banco::recalcular_formulas() {
+    struct Atualizacao {
+        qint64 id;
+        double valor;
+    };
+    std::vector<Atualizacao> atualizacoes;
+    try {
+        const std::vector<db::Linha> linhas = m_conn.consultar(QStringLiteral(
+            "SELECT id, formula, valor_total FROM despesas WHERE coalesce(formula, '') <> '' ORDER BY id"));
+        if (linhas.empty()) return false;
+        const ContextoFormulas contexto = contexto_formulas();
+        for (const db::Linha& linha : linhas) {
+            std::optional<double> valor;
+            try {
+                valor = formula::avaliar(linha.texto(QStringLiteral("formula")), contexto);
+            } catch (const Erro&) {
+                continue;  // a broken formula keeps its last amount until the user fixes it
+            }
+            if (valor && std::fabs(linha.real(QStringLiteral("valor_total")) - *valor) >= TOLERANCIA_FORMULA)
+                atualizacoes.push_back({linha.inteiro(QStringLiteral("id")), *valor});
+        }
+    } catch (const ErroBanco&) {
+        // This runs before every listing; an unreadable table must not block the
+        // listing, and nothing was changed.
+        return false;
+    }
+    if (atualizacoes.empty()) return false;
+
+    // Joins the caller's transaction (the status upkeep commits it).
+    db::Transacao transacao(m_conn);
+    const QString agora = agora_iso();
+    db::Comando atualizar = m_conn.preparar(
+        QStringLiteral("UPDATE despesas SET valor_total = ?, atualizado_em = ? WHERE id = ?"));
+    for (const Atualizacao& a : atualizacoes) {
+        atualizar.reiniciar();
+        atualizar.vincular_todos({a.valor, agora, a.id}).executar();
+    }
+    transacao.confirmar();
+    return true;
+}
+
+void Banco::definir_formula_despesa(qint64 did, const QString& formula) {
+    const QString texto = formula.trimmed();
+    db::Transacao transacao(m_conn);
+    if (texto.isEmpty()) {
+        // Back to a fixed amount: the last computed value stays as the amount.
+        m_conn.executar(QStringLiteral("UPDATE despesas SET formula = '', atualizado_em = ? WHERE id = ?"),
+                        {agora_iso(), did});
+    } else {
+        // Evaluated before anything is written: a refused formula is never stored.
+        const double valor = avaliar_formula(texto).value();
+        m_conn.executar(
+            QStringLiteral("UPDATE despesas SET formula = ?, valor_total = ?, atualizado_em = ? WHERE id = ?"),
+            {texto, valor, agora_iso(), did});
+    }
+    transacao.confirmar();
+    snapshot();
+}
+
+}  // namespace ourivel
