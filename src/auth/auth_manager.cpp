@@ -1,0 +1,355 @@
+#include "auth/auth_manager.h"
+
+#include "common/aleatorio.h"
+#include "common/erro.h"
+#include "common/valores.h"
+#include "startup/core/caminhos.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace ourivel {
+
+namespace {
+
+const QString SQL_USUARIOS = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS usuarios ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " username TEXT UNIQUE NOT NULL,"
+    " display_name TEXT NOT NULL,"
+    " salt TEXT NOT NULL,"
+    " password_hash TEXT NOT NULL,"
+    " db_path TEXT NOT NULL,"
+    " profile_photo TEXT DEFAULT '',"
+    " criado_em TEXT NOT NULL)");
+
+const QString SQL_RECUPERACAO = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS recuperacao ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " username TEXT NOT NULL,"
+    " codigo TEXT NOT NULL,"
+    " usado INTEGER DEFAULT 0,"
+    " criado_em TEXT NOT NULL)");
+
+const QString SQL_CONTAS = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS contas ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " db_path TEXT NOT NULL,"
+    " limite_acessos INTEGER NOT NULL DEFAULT 5,"
+    " nome_login TEXT DEFAULT '',"
+    " criado_em TEXT NOT NULL)");
+
+const QString SQL_INDICE_NOME_LOGIN = QStringLiteral(
+    "CREATE UNIQUE INDEX IF NOT EXISTS idx_contas_nome_login ON contas(nome_login)"
+    " WHERE nome_login IS NOT NULL AND nome_login <> ''");
+
+const QString SQL_ACESSOS = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS acessos ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " conta_id INTEGER NOT NULL REFERENCES contas(id),"
+    " username TEXT UNIQUE NOT NULL,"
+    " nome_identificacao TEXT NOT NULL,"
+    " salt TEXT NOT NULL,"
+    " password_hash TEXT NOT NULL,"
+    " profile_photo TEXT DEFAULT '',"
+    " criado_em TEXT NOT NULL)");
+
+const QString SQL_INSERIR_ACESSO = QStringLiteral(
+    "INSERT INTO acessos (conta_id, username, nome_identificacao, salt, password_hash, profile_photo, criado_em)"
+    " VALUES (?, ?, ?, ?, ?, ?, ?)");
+
+constexpr qint64 LIMITE_PADRAO = 5;
+constexpr int TENTATIVAS_USERNAME = 20;
+
+// Lengths count characters as the user sees them, not UTF-16 units: an emoji
+// is one character of a password.
+qsizetype caracteres(const QString& texto) { return texto.toUcs4().size(); }
+
+// The limit as a whole number; anything that is not one counts as the default.
+qint64 ler_limite(const QVariant& valor) {
+    if (!valor.isValid() || valor.isNull()) return LIMITE_PADRAO;
+    switch (valor.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float: {
+            const double d = valor.toDouble();
+            // Beyond this the value is out of range anyway; the cast must not overflow.
+            if (!std::isfinite(d) || std::fabs(d) > 1e15) return std::isfinite(d) ? 0 : LIMITE_PADRAO;
+            return static_cast<qint64>(std::trunc(d));
+        }
+        case QMetaType::QString: {
+            bool ok = false;
+            const qint64 n = valor.toString().trimmed().toLongLong(&ok);
+            return ok ? n : LIMITE_PADRAO;
+        }
+        default: {
+            bool ok = false;
+            const qint64 n = valor.toLongLong(&ok);
+            return ok ? n : LIMITE_PADRAO;
+        }
+    }
+}
+
+bool mesmo_arquivo(const QString& a, const QString& b) {
+#ifdef Q_OS_WIN
+    constexpr Qt::CaseSensitivity caso = Qt::CaseInsensitive;
+#else
+    constexpr Qt::CaseSensitivity caso = Qt::CaseSensitive;
+#endif
+    return QDir::cleanPath(QDir::fromNativeSeparators(a)).compare(QDir::cleanPath(QDir::fromNativeSeparators(b)),
+                                                                  caso) == 0;
+}
+
+// The default constructor opens a file in the data folder, which may not
+// exist yet when a tool builds the store before the start-up created it.
+QString caminho_com_pasta(const QString& caminho) {
+    QDir().mkpath(QFileInfo(caminho).absolutePath());
+    return caminho;
+}
+
+}  // namespace
+
+AuthManager::AuthManager() : m_conn(caminho_com_pasta(caminho_usuarios_db())) { criar_tabelas(); }
+
+AuthManager::AuthManager(const QString& caminho_db) : m_conn(caminho_db) { criar_tabelas(); }
+
+void AuthManager::criar_tabelas() {
+    // Only these two additions may fail quietly (an odd older file keeps
+    // working without the column); every other failure reaches the caller.
+    auto adicionar_coluna = [this](const QString& tabela, const QString& coluna, const QString& sql) {
+        const std::vector<QString> existentes = m_conn.colunas(tabela);
+        if (std::find(existentes.begin(), existentes.end(), coluna) != existentes.end()) return;
+        try {
+            m_conn.executar(sql);
+        } catch (const ErroBanco&) {
+        }
+    };
+    {
+        db::Transacao t(m_conn);
+        m_conn.executar(SQL_USUARIOS);
+        adicionar_coluna(QStringLiteral("usuarios"), QStringLiteral("profile_photo"),
+                         QStringLiteral("ALTER TABLE usuarios ADD COLUMN profile_photo TEXT DEFAULT ''"));
+        m_conn.executar(SQL_RECUPERACAO);
+        m_conn.executar(SQL_CONTAS);
+        adicionar_coluna(QStringLiteral("contas"), QStringLiteral("nome_login"),
+                         QStringLiteral("ALTER TABLE contas ADD COLUMN nome_login TEXT DEFAULT ''"));
+        m_conn.executar(SQL_INDICE_NOME_LOGIN);
+        m_conn.executar(SQL_ACESSOS);
+        t.confirmar();
+    }
+
+    // Every legacy user becomes an account of one person with the same user
+    // name, salt and hash, so old logins and passwords keep working. Users that
+    // already have an access are skipped: this runs at every opening.
+    {
+        db::Transacao t(m_conn);
+        for (const db::Linha& u : m_conn.consultar(QStringLiteral("SELECT * FROM usuarios ORDER BY id"))) {
+            const QString username = u.texto(QStringLiteral("username"), QStringLiteral(""));
+            if (m_conn.escalar(QStringLiteral("SELECT 1 FROM acessos WHERE username = ?"), {username}).isValid())
+                continue;
+            const QString criado_em = u.texto(QStringLiteral("criado_em"), QStringLiteral(""));
+            m_conn.executar(QStringLiteral("INSERT INTO contas (db_path, limite_acessos, criado_em) VALUES (?, ?, ?)"),
+                            {u.texto(QStringLiteral("db_path"), QStringLiteral("")), LIMITE_PADRAO, criado_em});
+            m_conn.executar(SQL_INSERIR_ACESSO,
+                            {m_conn.ultimo_id(), username, u.texto(QStringLiteral("display_name"), QStringLiteral("")),
+                             u.texto(QStringLiteral("salt"), QStringLiteral("")),
+                             u.texto(QStringLiteral("password_hash"), QStringLiteral("")),
+                             u.texto(QStringLiteral("profile_photo"), QStringLiteral("")), criado_em});
+        }
+        t.confirmar();
+    }
+
+    // An account without a name takes the user name of its oldest person, so
+    // someone who had a personal login keeps typing the same name. A name
+    // another account holds already is left out (the access stays reachable
+    // through login()).
+    {
+        db::Transacao t(m_conn);
+        const auto sem_nome =
+            m_conn.consultar(QStringLiteral("SELECT id FROM contas WHERE nome_login IS NULL OR nome_login = '' ORDER BY id"));
+        for (const db::Linha& c : sem_nome) {
+            const qint64 conta_id = c.inteiro(QStringLiteral("id"));
+            const QString nome =
+                m_conn.escalar(QStringLiteral("SELECT username FROM acessos WHERE conta_id = ? ORDER BY criado_em, id LIMIT 1"),
+                               {conta_id})
+                    .toString();
+            if (nome.isEmpty()) continue;
+            // The same exact comparison as the unique index, asked first so that
+            // a refusal is not confused with a real failure of the engine.
+            if (m_conn.escalar(QStringLiteral("SELECT 1 FROM contas WHERE nome_login = ? AND id <> ?"), {nome, conta_id})
+                    .isValid())
+                continue;
+            m_conn.executar(QStringLiteral("UPDATE contas SET nome_login = ? WHERE id = ?"), {nome, conta_id});
+        }
+        t.confirmar();
+    }
+}
+
+QString AuthManager::hash_senha(const QString& senha, const QString& salt) {
+    return QString::fromLatin1(senha::hash_pbkdf2(senha.toUtf8(), salt.toUtf8(), PBKDF2_ITERACOES));
+}
+
+std::pair<bool, bool> AuthManager::verificar_senha(const QString& senha, const QString& salt,
+                                                   const QString& password_hash) {
+    const senha::Resultado r = senha::conferir(senha.toUtf8(), salt.toUtf8(), password_hash.toUtf8());
+    return {r.confere, r.precisa_rehash};
+}
+
+QString AuthManager::_novo_salt() { return hex_aleatorio(16); }
+
+QString AuthManager::_gerar_username_interno() {
+    for (int tentativa = 0; tentativa < TENTATIVAS_USERNAME; ++tentativa) {
+        const QString nome = QStringLiteral("acesso_") + hex_aleatorio(8);
+        if (!m_conn.escalar(QStringLiteral("SELECT 1 FROM acessos WHERE username = ?"), {nome}).isValid()) return nome;
+    }
+    throw Erro(QStringLiteral("Não consegui gerar um identificador interno único. Tente de novo."));
+}
+
+std::optional<db::Linha> AuthManager::_conta_por_nome_login(const QString& nome) {
+    // lower() of the engine folds ASCII letters only; the second form finds a
+    // name with accented capitals typed as it was at creation ("JOÃO" for the
+    // stored "joão").
+    return m_conn.consultar_um(
+        QStringLiteral("SELECT * FROM contas WHERE lower(nome_login) = lower(?1) OR lower(nome_login) = ?2"
+                       " ORDER BY id LIMIT 1"),
+        {nome, nome.toLower()});
+}
+
+void AuthManager::_verificar_nome_livre(const QString& nome, const QString& db_path) {
+    if (_conta_por_nome_login(nome)) throw Erro(QStringLiteral("Esse nome de conta já existe."));
+    // Different names can clean to the same file name ("João" and "jo_o"); two
+    // accounts writing one finance file would mix their data.
+    for (const db::Linha& c : m_conn.consultar(QStringLiteral("SELECT db_path FROM contas")))
+        if (mesmo_arquivo(c.texto(QStringLiteral("db_path")), db_path))
+            throw Erro(QStringLiteral(
+                "Esse nome de conta usaria o mesmo arquivo de dados de outra conta. Escolha outro nome."));
+}
+
+qint64 AuthManager::criar_usuario(const QString& display_name, const QString& nome_login, const QString& senha,
+                                  const QString& confirmar_senha, const QVariant& limite_acessos) {
+    const QString nome_exibicao = display_name.trimmed();
+    const QString nome = nome_login.trimmed().toLower();
+    if (nome_exibicao.isEmpty()) throw Erro(QStringLiteral("Digite o nome de exibição."));
+    if (caracteres(nome) < 3) throw Erro(QStringLiteral("O nome da conta precisa ter pelo menos 3 caracteres."));
+    if (caracteres(senha) < 4) throw Erro(QStringLiteral("A senha precisa ter pelo menos 4 caracteres."));
+    if (senha != confirmar_senha) throw Erro(QStringLiteral("As senhas não coincidem."));
+    const qint64 limite = ler_limite(limite_acessos);
+    if (limite < 1 || limite > 10)
+        throw Erro(QStringLiteral("O número de acessos da conta precisa ser entre 1 e 10."));
+
+    const QString db_path = caminho_banco_usuario(nome);
+    // Checked before the slow derivation so that a taken name is refused at
+    // once, and again inside the transaction, which is what decides.
+    _verificar_nome_livre(nome, db_path);
+    const QString salt = _novo_salt();
+    const QString hash = hash_senha(senha, salt);
+
+    db::Transacao t(m_conn);
+    _verificar_nome_livre(nome, db_path);
+    const QString username = _gerar_username_interno();
+    const QString agora = agora_iso();
+    m_conn.executar(
+        QStringLiteral("INSERT INTO contas (db_path, limite_acessos, nome_login, criado_em) VALUES (?, ?, ?, ?)"),
+        {db_path, limite, nome, agora});
+    const qint64 conta_id = m_conn.ultimo_id();
+    m_conn.executar(SQL_INSERIR_ACESSO, {conta_id, username, nome_exibicao, salt, hash, QStringLiteral(""), agora});
+    t.confirmar();
+    return conta_id;
+}
+
+std::vector<db::Linha> AuthManager::_acessos_da_conta(qint64 conta_id, std::optional<qint64> ignorar_acesso_id) {
+    // "id IS NOT NULL" holds for every row, so no id to ignore excludes none.
+    return m_conn.consultar(
+        QStringLiteral("SELECT id, username, salt, password_hash FROM acessos WHERE conta_id = ? AND id IS NOT ?"
+                       " ORDER BY id"),
+        {conta_id, ignorar_acesso_id ? QVariant(*ignorar_acesso_id) : QVariant()});
+}
+
+std::optional<senha::Acerto> AuthManager::_primeira_que_confere(const std::vector<db::Linha>& acessos,
+                                                                const QString& senha) {
+    // Texts become bytes here, on the calling thread; the workers only read them.
+    std::vector<senha::Credencial> credenciais;
+    credenciais.reserve(acessos.size());
+    for (const db::Linha& a : acessos)
+        credenciais.push_back({a.texto(QStringLiteral("salt")).toUtf8(), a.texto(QStringLiteral("password_hash")).toUtf8()});
+    return senha::primeira_que_confere(senha.toUtf8(), credenciais);
+}
+
+RegistroAcesso AuthManager::_concluir_login(const db::Linha& acesso, const QString& senha, bool precisa_rehash) {
+    const QString username = acesso.texto(QStringLiteral("username"));
+    if (precisa_rehash) {
+        const QString antigo = acesso.texto(QStringLiteral("password_hash"));
+        const QString novo = hash_senha(senha, acesso.texto(QStringLiteral("salt")));
+        db::Transacao t(m_conn);
+        // Only over the hash just checked: a password another window changed in
+        // the meantime is not overwritten with the old one.
+        m_conn.executar(QStringLiteral("UPDATE acessos SET password_hash = ? WHERE id = ? AND password_hash = ?"),
+                        {novo, acesso.inteiro(QStringLiteral("id")), antigo});
+        t.confirmar();
+    }
+    std::optional<RegistroAcesso> registro = _registro_por_username(username);
+    if (!registro) throw Erro(QStringLiteral("Usuário não encontrado."));
+    return *registro;
+}
+
+RegistroAcesso AuthManager::login_por_senha(const QString& nome_login, const QString& senha) {
+    const QString nome = nome_login.trimmed();
+    if (nome.isEmpty() || senha.isEmpty()) throw Erro(QStringLiteral("Preencha o nome da conta e a senha."));
+    const std::optional<db::Linha> conta = _conta_por_nome_login(nome);
+    if (!conta) return login(nome, senha);
+    // Once the account is known there is no fallback: the password alone picks
+    // the person, the first by id that accepts it.
+    const std::vector<db::Linha> acessos = _acessos_da_conta(conta->inteiro(QStringLiteral("id")), std::nullopt);
+    const std::optional<senha::Acerto> acerto = _primeira_que_confere(acessos, senha);
+    if (!acerto) throw Erro(QStringLiteral("Senha incorreta."));
+    return _concluir_login(acessos[acerto->indice], senha, acerto->precisa_rehash);
+}
+
+RegistroAcesso AuthManager::login(const QString& usuario, const QString& senha) {
+    const QString username = usuario.trimmed().toLower();
+    const std::optional<db::Linha> acesso = m_conn.consultar_um(
+        QStringLiteral("SELECT id, username, salt, password_hash FROM acessos WHERE username = ?"), {username});
+    if (!acesso) throw Erro(QStringLiteral("Usuário não encontrado."));
+    const auto [confere, precisa_rehash] = verificar_senha(senha, acesso->texto(QStringLiteral("salt")),
+                                                           acesso->texto(QStringLiteral("password_hash")));
+    if (!confere) throw Erro(QStringLiteral("Senha incorreta."));
+    return _concluir_login(*acesso, senha, precisa_rehash);
+}
+
+// Switching person checks one known access exactly as the fallback login does.
+RegistroAcesso AuthManager::validar_senha(const QString& username, const QString& senha) {
+    return login(username, senha);
+}
+
+std::optional<RegistroAcesso> AuthManager::obter_usuario(const QString& username) {
+    return _registro_por_username(username.trimmed().toLower());
+}
+
+std::optional<RegistroAcesso> AuthManager::_registro_por_username(const QString& username) {
+    const std::optional<db::Linha> l = m_conn.consultar_um(
+        QStringLiteral("SELECT a.id, a.username, a.nome_identificacao, a.profile_photo, a.criado_em, a.conta_id,"
+                       " c.db_path, c.limite_acessos, c.nome_login"
+                       " FROM acessos a JOIN contas c ON c.id = a.conta_id WHERE a.username = ?"),
+        {username});
+    if (!l) return std::nullopt;
+    RegistroAcesso r;
+    r.id = l->inteiro(QStringLiteral("id"));
+    r.username = l->texto(QStringLiteral("username"));
+    r.nome_identificacao = l->texto(QStringLiteral("nome_identificacao"));
+    r.display_name = r.nome_identificacao;
+    r.profile_photo = l->texto(QStringLiteral("profile_photo"), QStringLiteral(""));
+    r.criado_em = l->texto(QStringLiteral("criado_em"));
+    r.conta_id = l->inteiro(QStringLiteral("conta_id"));
+    r.db_path = l->texto(QStringLiteral("db_path"));
+    r.limite_acessos = l->inteiro(QStringLiteral("limite_acessos"), LIMITE_PADRAO);
+    r.nome_login = l->texto(QStringLiteral("nome_login"), QStringLiteral(""));
+    return r;
+}
+
+bool AuthManager::_senha_em_uso_na_conta(qint64 conta_id, const QString& senha,
+                                         std::optional<qint64> ignorar_acesso_id) {
+    return _primeira_que_confere(_acessos_da_conta(conta_id, ignorar_acesso_id), senha).has_value();
+}
+
+}  // namespace ourivel
