@@ -20,8 +20,8 @@ const QString COL_TIPO = QStringLiteral("tipo");
 const QString COL_VALOR = QStringLiteral("valor");
 
 const QString TIPO_PADRAO = QStringLiteral("Banco");
-const QString KIND_ENTRADA = QStringLiteral("Entrada de saldo");
-const QString KIND_PROGRAMADO = QStringLiteral("Pagamento programado");
+const QString TIPO_ENTRADA = QStringLiteral("Entrada de saldo");
+const QString TIPO_PROGRAMADO = QStringLiteral("Pagamento programado");
 
 // A scheduled amount is stored as typed but may carry floating-point residue
 // from older versions; below half a centavo nothing is credited.
@@ -214,7 +214,7 @@ void Banco::adicionar_saldo(const QString& titular_nome, const QString& banco_no
                                        "valor = coalesce(valor, 0) + ?, atualizado_em = ? WHERE nome = ?"),
                         {d.titular, d.banco, d.tipo, valor, agora, d.nome});
         if (valor > 0)
-            registrar_movimentacao(KIND_ENTRADA, QStringLiteral("Saldo adicionado em ") + d.nome, valor,
+            registrar_movimentacao(TIPO_ENTRADA, QStringLiteral("Saldo adicionado em ") + d.nome, valor,
                                    QStringLiteral("Adição manual"), d.nome, QString(),
                                    QStringLiteral("Saldo somado à conta ") + d.nome + u'.');
     } else {
@@ -223,7 +223,7 @@ void Banco::adicionar_saldo(const QString& titular_nome, const QString& banco_no
                                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                         {d.nome, d.titular, d.banco, d.tipo, valor, agora, agora, usuario_atual, usuario_atual});
         if (valor > 0)
-            registrar_movimentacao(KIND_ENTRADA, QStringLiteral("Saldo inicial de ") + d.nome, valor,
+            registrar_movimentacao(TIPO_ENTRADA, QStringLiteral("Saldo inicial de ") + d.nome, valor,
                                    QStringLiteral("Cadastro inicial"), d.nome, QString(),
                                    QStringLiteral("Saldo inicial informado no cadastro da conta ") + d.nome + u'.');
     }
@@ -414,8 +414,8 @@ void Banco::verificar_proximos_pagamentos() {
                                        "proximo_pagamento_data = ?, atualizado_em = ? WHERE id = ?"),
                         {valor, proxima, agora, conta.inteiro(COL_ID)});
         QString rotulo = conta.texto(QStringLiteral("proximo_pagamento_descricao")).trimmed();
-        if (rotulo.isEmpty()) rotulo = KIND_PROGRAMADO;
-        registrar_movimentacao(KIND_PROGRAMADO, rotulo + QStringLiteral(" -- ") + nome, valor, rotulo, nome,
+        if (rotulo.isEmpty()) rotulo = TIPO_PROGRAMADO;
+        registrar_movimentacao(TIPO_PROGRAMADO, rotulo + QStringLiteral(" -- ") + nome, valor, rotulo, nome,
                                QString(), QStringLiteral("Creditado automaticamente (próximo pagamento programado)."));
     }
     t.confirmar();
