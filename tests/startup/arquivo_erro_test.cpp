@@ -38,7 +38,8 @@ TEST(ArquivoErroTest, DiagnosticoTrazTipoMensagemERastro) {
     } casos[] = {
         {"erro de banco do programa",
          [] { throw ErroBanco(QStringLiteral("Não consegui abrir o banco de dados: file is not a database")); },
-         QStringLiteral("ourivel::ErroBanco"), QStringLiteral("Não consegui abrir o banco de dados: file is not a database")},
+         QStringLiteral("ourivel::ErroBanco"),
+         QStringLiteral("Não consegui abrir o banco de dados: file is not a database")},
         {"exceção da biblioteca padrão", [] { throw std::runtime_error("falhou"); },
          QStringLiteral("std::runtime_error"), QStringLiteral("falhou")},
         {"valor que não é exceção", [] { throw 7; }, QStringLiteral("int"), QStringLiteral("(exceção sem mensagem)")},
@@ -57,9 +58,11 @@ TEST(ArquivoErroTest, ArquivoEmUtf8SubstituiOAnterior) {
     inicializar_caminhos(pasta.path());
     relogio::fixar(QDateTime(QDate(2026, 9, 15), QTime(14, 30, 5)));
 
-    const DiagnosticoFalha primeira{QStringLiteral("std::runtime_error"), QStringLiteral("primeira falha, bem mais longa"),
+    const DiagnosticoFalha primeira{QStringLiteral("std::runtime_error"),
+                                    QStringLiteral("primeira falha, bem mais longa"),
                                     {QStringLiteral("quadro antigo")}};
-    const DiagnosticoFalha segunda{QStringLiteral("ourivel::ErroBanco"), QStringLiteral("Banco de usuários inválido."),
+    const DiagnosticoFalha segunda{QStringLiteral("ourivel::ErroBanco"),
+                                   QStringLiteral("Banco de usuários inválido."),
                                    {QStringLiteral("main"), QStringLiteral("__libc_start_main")}};
     ASSERT_TRUE(escrever_arquivo_erro(primeira));
     ASSERT_TRUE(escrever_arquivo_erro(segunda));
@@ -71,10 +74,13 @@ TEST(ArquivoErroTest, ArquivoEmUtf8SubstituiOAnterior) {
                                     "Momento: 2026-09-15 14:30:05\n"
                                     "Tipo: ourivel::ErroBanco\n"
                                     "Mensagem: Banco de usuários inválido.\n"
+                                    "Pasta do aplicativo: %1\n"
+                                    "Pasta dos dados: %2\n"
                                     "\n"
                                     "Rastro de chamadas (no ponto em que o erro foi tratado):\n"
                                     "  main\n"
-                                    "  __libc_start_main\n"));
+                                    "  __libc_start_main\n")
+                         .arg(pasta.path(), pasta_dados_app()));
 
     relogio::liberar();
     inicializar_caminhos();

@@ -46,8 +46,10 @@ protected:
 
     void TearDown() override {
         qputenv("HOME", m_home);
-        if (m_appdata) qputenv("APPDATA", *m_appdata);
-        else qunsetenv("APPDATA");
+        if (m_appdata)
+            qputenv("APPDATA", *m_appdata);
+        else
+            qunsetenv("APPDATA");
         relogio::liberar();
         inicializar_caminhos();
     }
@@ -78,9 +80,12 @@ TEST_F(CaminhosTest, PastaDeDadosSegueAppdataOuPastaOcultaNaCasa) {
         {"APPDATA ausente", Appdata::ausente, casa() + QStringLiteral("/.ourivel")},
     };
     for (const auto& caso : casos) {
-        if (caso.appdata == Appdata::definido) qputenv("APPDATA", appdata().toUtf8());
-        else if (caso.appdata == Appdata::vazio) qputenv("APPDATA", QByteArray());
-        else qunsetenv("APPDATA");
+        if (caso.appdata == Appdata::definido)
+            qputenv("APPDATA", appdata().toUtf8());
+        else if (caso.appdata == Appdata::vazio)
+            qputenv("APPDATA", QByteArray());
+        else
+            qunsetenv("APPDATA");
         inicializar_caminhos(app());
 
         EXPECT_EQ(pasta_dados_app(), caso.esperado) << caso.nome;
@@ -125,7 +130,8 @@ TEST_F(CaminhosTest, LimparNomeArquivo) {
 }
 
 TEST_F(CaminhosTest, BancoDoUsuarioNaPastaDeDadosComNomeLimpo) {
-    EXPECT_EQ(caminho_banco_usuario(QStringLiteral("João Silva")), dados() + QStringLiteral("/financeiro_jo_o_silva.db"));
+    EXPECT_EQ(caminho_banco_usuario(QStringLiteral("João Silva")),
+              dados() + QStringLiteral("/financeiro_jo_o_silva.db"));
     EXPECT_EQ(caminho_banco_usuario(QStringLiteral("***")), dados() + QStringLiteral("/financeiro_usuario.db"));
 }
 

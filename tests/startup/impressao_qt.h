@@ -5,4 +5,6 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
+inline void PrintTo(const QString& texto, std::ostream* saida) {
+    *saida << '"' << texto.toStdString() << '"';
+}

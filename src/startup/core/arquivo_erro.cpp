@@ -5,6 +5,8 @@
 #include "startup/core/arquivos.h"
 #include "startup/core/caminhos.h"
 
+#include <QDir>
+
 #include <cxxabi.h>
 #include <execinfo.h>
 
@@ -80,6 +82,9 @@ QString texto_arquivo_erro(const DiagnosticoFalha& falha) {
          QLatin1Char('\n');
     t += QStringLiteral("Tipo: ") + falha.tipo + QLatin1Char('\n');
     t += QStringLiteral("Mensagem: ") + falha.mensagem + QLatin1Char('\n');
+    // The engine's messages do not always name the file; the folders tell where to look.
+    t += QStringLiteral("Pasta do aplicativo: ") + QDir::toNativeSeparators(pasta_do_app()) + QLatin1Char('\n');
+    t += QStringLiteral("Pasta dos dados: ") + QDir::toNativeSeparators(pasta_dados_app()) + QLatin1Char('\n');
     t += QLatin1Char('\n');
     t += QStringLiteral("Rastro de chamadas (no ponto em que o erro foi tratado):\n");
     for (const QString& quadro : falha.rastro) t += QStringLiteral("  ") + quadro + QLatin1Char('\n');

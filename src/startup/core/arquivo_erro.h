@@ -23,7 +23,8 @@ DiagnosticoFalha diagnosticar_excecao_atual();
 // The message alone of a stored exception; "" for a null pointer.
 QString mensagem_da_excecao(std::exception_ptr falha);
 
-// The crash file's text: program and version, moment, type, message and trace.
+// The crash file's text: program and version, moment, type, message, the two
+// folders and the trace.
 QString texto_arquivo_erro(const DiagnosticoFalha& falha);
 
 // Writes that text in UTF-8 to caminho_arquivo_erro(), replacing an older file.

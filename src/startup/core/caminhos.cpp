@@ -33,11 +33,19 @@ const Raizes& raizes() {
     return g_raizes;
 }
 
-QString juntar(const QString& pasta, const QString& nome) { return QDir::cleanPath(pasta + QLatin1Char('/') + nome); }
+QString juntar(const QString& pasta, const QString& nome) {
+    return QDir::cleanPath(pasta + QLatin1Char('/') + nome);
+}
 
-QString no_app(const QString& nome) { return juntar(raizes().base, nome); }
-QString nos_dados(const QString& nome) { return juntar(raizes().dados, nome); }
-QString nos_assets(const QString& nome) { return juntar(pasta_assets(), nome); }
+QString no_app(const QString& nome) {
+    return juntar(raizes().base, nome);
+}
+QString nos_dados(const QString& nome) {
+    return juntar(raizes().dados, nome);
+}
+QString nos_assets(const QString& nome) {
+    return juntar(pasta_assets(), nome);
+}
 
 const QString NOME_RELATORIO_CAMINHOS = QStringLiteral("CAMINHO_DADOS_OURIVEL.txt");
 
@@ -76,23 +84,55 @@ void inicializar_caminhos(const QString& pasta_app) {
     g_raizes.prontas = true;
 }
 
-QString pasta_do_app() { return raizes().base; }
-QString pasta_dados_app() { return raizes().dados; }
-QString pasta_assets() { return no_app(QStringLiteral("assets")); }
-QString pasta_recuperacao() { return nos_dados(QStringLiteral("recuperacao_senha")); }
-QString pasta_perfis() { return nos_dados(QStringLiteral("perfis")); }
-QString caminho_usuarios_db() { return nos_dados(QStringLiteral("usuarios.db")); }
-QString caminho_log_migracao() { return nos_dados(QStringLiteral("ourivel_migracao.log")); }
-QString caminho_relatorio_caminhos_dados() { return nos_dados(NOME_RELATORIO_CAMINHOS); }
-QString caminho_relatorio_caminhos_app() { return no_app(NOME_RELATORIO_CAMINHOS); }
-QString caminho_arquivo_erro() { return no_app(QStringLiteral("erro_ourivel.txt")); }
+QString pasta_do_app() {
+    return raizes().base;
+}
+QString pasta_dados_app() {
+    return raizes().dados;
+}
+QString pasta_assets() {
+    return no_app(QStringLiteral("assets"));
+}
+QString pasta_recuperacao() {
+    return nos_dados(QStringLiteral("recuperacao_senha"));
+}
+QString pasta_perfis() {
+    return nos_dados(QStringLiteral("perfis"));
+}
+QString caminho_usuarios_db() {
+    return nos_dados(QStringLiteral("usuarios.db"));
+}
+QString caminho_log_migracao() {
+    return nos_dados(QStringLiteral("ourivel_migracao.log"));
+}
+QString caminho_relatorio_caminhos_dados() {
+    return nos_dados(NOME_RELATORIO_CAMINHOS);
+}
+QString caminho_relatorio_caminhos_app() {
+    return no_app(NOME_RELATORIO_CAMINHOS);
+}
+QString caminho_arquivo_erro() {
+    return no_app(QStringLiteral("erro_ourivel.txt"));
+}
 
-QString logo_path() { return nos_assets(QStringLiteral("logo.png")); }
-QString background_path() { return nos_assets(QStringLiteral("background.png")); }
-QString click_sound() { return nos_assets(QStringLiteral("click.mp3")); }
-QString success_sound() { return nos_assets(QStringLiteral("success.mp3")); }
-QString error_sound() { return nos_assets(QStringLiteral("error.mp3")); }
-QString icon_path() { return nos_assets(QStringLiteral("icone_ov.ico")); }
+QString logo_path() {
+    return nos_assets(QStringLiteral("logo.png"));
+}
+QString background_path() {
+    return nos_assets(QStringLiteral("background.png"));
+}
+QString click_sound() {
+    return nos_assets(QStringLiteral("click.mp3"));
+}
+QString success_sound() {
+    return nos_assets(QStringLiteral("success.mp3"));
+}
+QString error_sound() {
+    return nos_assets(QStringLiteral("error.mp3"));
+}
+QString icon_path() {
+    return nos_assets(QStringLiteral("icone_ov.ico"));
+}
 
 void criar_pastas_app() {
     for (const QString& pasta : {pasta_assets(), pasta_dados_app(), pasta_recuperacao(), pasta_perfis()})
