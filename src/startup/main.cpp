@@ -1,0 +1,82 @@
+// The program's entry: the start-up steps in their fixed order, and the crash
+// file when one of them fails.
+#include "auth/auth_manager.h"
+#include "startup/core/arquivo_erro.h"
+#include "startup/core/caminhos.h"
+#include "startup/core/migracao_legada.h"
+#include "startup/janelas/caixa_erro_inicio.h"
+#include "startup/janelas/janelas.h"
+#include "startup/janelas/recursos_opcionais.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <clocale>
+#include <cstdio>
+
+namespace {
+
+void escrever(std::FILE* saida, const QString& texto) {
+    const QByteArray utf8 = (texto + QLatin1Char('\n')).toUtf8();
+    std::fwrite(utf8.constData(), 1, static_cast<size_t>(utf8.size()), saida);
+    std::fflush(saida);
+}
+
+void avisar_recursos_ausentes(const ourivel::RecursosOpcionais& r) {
+    if (!r.leitor_imagens)
+        escrever(stdout, QStringLiteral("Aviso: sem leitor de imagens PNG; as janelas ficam sem figuras."));
+    else if (!r.logo)
+        escrever(stdout, QStringLiteral("Aviso: logo.png não encontrado; as janelas usam o ícone padrão."));
+    if (!r.sons) escrever(stdout, QStringLiteral("Aviso: sons da interface não encontrados; o app fica em silêncio."));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    // Qt has just set the process locale from the environment; under pt_BR the
+    // C library would then write and read numbers with a decimal comma.
+    std::setlocale(LC_NUMERIC, "C");
+    // Windows come and go during a session (the login window closes before the
+    // main window is shown, "Sair para login" swaps them back), so the program
+    // decides itself when it ends instead of at the first moment no window shows.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // Qt's own texts (Sim/Não on question boxes, the standard buttons) in Portuguese.
+    QTranslator traducao_qt;
+    if (traducao_qt.load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&traducao_qt);
+
+    // 1. Optional facilities: a missing one only turns its own feature off.
+    avisar_recursos_ausentes(ourivel::sondar_recursos_opcionais());
+
+    try {
+        // 2. Folders and files.
+        ourivel::inicializar_caminhos();
+        ourivel::criar_pastas_app();
+        // 3. Databases of older installations, before any window exists.
+        ourivel::preparar_dados_locais();
+        // 4. Process identity for the taskbar.
+        ourivel::configurar_app_id_windows();
+        // 5. The users store, opened as the login window opens it: creating and
+        //    migrating its tables. A locked, read-only or damaged file fails here
+        //    into the crash file rather than into a login that cannot save.
+        ourivel::AuthManager auth;
+
+        escrever(stdout, QStringLiteral("Ourivel %1 iniciado.").arg(ourivel::APP_VERSION));
+        escrever(stdout,
+                 QStringLiteral("Pasta dos dados: %1").arg(QDir::toNativeSeparators(ourivel::pasta_dados_app())));
+        escrever(stdout, QStringLiteral("A janela de login ainda não está disponível nesta versão."));
+        return 0;
+    } catch (...) {
+        const ourivel::DiagnosticoFalha falha = ourivel::diagnosticar_excecao_atual();
+        const QString caminho = QDir::toNativeSeparators(ourivel::caminho_arquivo_erro());
+        // The terminal gets the cause too, in case the application folder is read-only.
+        escrever(stderr, falha.tipo + QStringLiteral(": ") + falha.mensagem);
+        ourivel::escrever_arquivo_erro(falha);
+        ourivel::avisar_falha_inicio(caminho);
+        return 1;
+    }
+}

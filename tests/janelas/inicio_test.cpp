@@ -1,0 +1,136 @@
+// The built program started for real, from a copy in a temporary application
+// folder, so that its paths report and crash file never land in the build tree.
+#include "common/sqlite.h"
+
+#include "startup/impressao_qt.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <unistd.h>
+
+using namespace ourivel;
+
+namespace {
+
+struct Execucao {
+    int codigo = -1;
+    QString saida;
+};
+
+QString ler(const QString& caminho) {
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+class InicioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(raiz.isValid());
+        ASSERT_TRUE(QDir().mkpath(raiz.filePath(QStringLiteral("app"))));
+        ASSERT_TRUE(QDir().mkpath(dados()));
+        ASSERT_TRUE(QDir().mkpath(raiz.filePath(QStringLiteral("casa"))));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(OURIVEL_EXECUTAVEL), executavel()));
+    }
+
+    // The program resolves its own folder through the real path of the executable.
+    QString app() const { return QDir(raiz.filePath(QStringLiteral("app"))).canonicalPath(); }
+    QString executavel() const { return raiz.filePath(QStringLiteral("app/ourivel")); }
+    QString dados() const { return raiz.filePath(QStringLiteral("AppData/Ourivel")); }
+    QString usuarios_db() const { return dados() + QStringLiteral("/usuarios.db"); }
+    QString arquivo_erro() const { return app() + QStringLiteral("/erro_ourivel.txt"); }
+
+    Execucao executar() {
+        QProcess processo;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(QStringLiteral("APPDATA"), raiz.filePath(QStringLiteral("AppData")));
+        ambiente.insert(QStringLiteral("HOME"), raiz.filePath(QStringLiteral("casa")));
+        // No box can be answered on the offscreen platform: the program must
+        // say where the crash file is and end by itself.
+        ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        ambiente.remove(QStringLiteral("OURIVEL_SEM_CAIXA_ERRO"));
+        processo.setProcessEnvironment(ambiente);
+        processo.setProcessChannelMode(QProcess::SeparateChannels);
+        processo.start(executavel(), {});
+        if (!processo.waitForFinished(60000)) {
+            processo.kill();
+            processo.waitForFinished();
+            return {};
+        }
+        return {processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : -1,
+                QString::fromUtf8(processo.readAllStandardOutput())};
+    }
+
+    QTemporaryDir raiz;
+};
+
+}  // namespace
+
+TEST_F(InicioTest, SemBancoDeUsuariosIniciaEEscreveORelatorioDeCaminhos) {
+    const Execucao r = executar();
+    EXPECT_EQ(r.codigo, 0) << r.saida.toStdString();
+    EXPECT_TRUE(r.saida.contains(QStringLiteral("Pasta dos dados: ") + dados())) << r.saida.toStdString();
+    EXPECT_TRUE(QFile::exists(usuarios_db()));
+    EXPECT_FALSE(QFile::exists(arquivo_erro()));
+    const QString relatorio = ler(dados() + QStringLiteral("/CAMINHO_DADOS_OURIVEL.txt"));
+    EXPECT_TRUE(relatorio.contains(QStringLiteral("Pasta oficial dos dados: ") + dados())) << relatorio.toStdString();
+    EXPECT_EQ(ler(app() + QStringLiteral("/CAMINHO_DADOS_OURIVEL.txt")), relatorio);
+    EXPECT_TRUE(ler(dados() + QStringLiteral("/ourivel_migracao.log"))
+                    .contains(QStringLiteral("Migração/verificação finalizada.")));
+}
+
+TEST_F(InicioTest, BancoDeUsuariosInutilizavelCaiNoArquivoDeErro) {
+    const struct {
+        const char* nome;
+        std::function<std::shared_ptr<void>(const QString& caminho)> preparar;  // keeps its state alive during the run
+        bool so_sem_root;
+    } casos[] = {
+        {"arquivo que não é banco",
+         [](const QString& caminho) {
+             QFile f(caminho);
+             if (f.open(QIODevice::WriteOnly)) f.write(QByteArray(4096, '\x5a'));
+             return std::shared_ptr<void>();
+         },
+         false},
+        {"banco travado por outro programa",
+         [](const QString& caminho) {
+             auto trava = std::make_shared<db::Conexao>(caminho);
+             trava->executar_script(QStringLiteral("CREATE TABLE t (a INTEGER)"));
+             trava->executar_script(QStringLiteral("BEGIN EXCLUSIVE"));
+             return std::static_pointer_cast<void>(trava);
+         },
+         false},
+        {"banco só para leitura",
+         [](const QString& caminho) {
+             { db::Conexao(caminho).executar_script(QStringLiteral("CREATE TABLE t (a INTEGER)")); }
+             QFile::setPermissions(caminho, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+             return std::shared_ptr<void>();
+         },
+         // root writes through any permission bits
+         true},
+    };
+    for (const auto& caso : casos) {
+        if (caso.so_sem_root && geteuid() == 0) continue;
+        QFile::remove(usuarios_db());
+        QFile::remove(arquivo_erro());
+        const std::shared_ptr<void> estado = caso.preparar(usuarios_db());
+
+        const Execucao r = executar();
+        EXPECT_EQ(r.codigo, 1) << caso.nome;
+        EXPECT_TRUE(r.saida.contains(QStringLiteral("Erro ao abrir. Veja: ") + arquivo_erro()))
+            << caso.nome << ": " << r.saida.toStdString();
+        const QString erro = ler(arquivo_erro());
+        // ErroBanco, or the users store's own Erro built from it.
+        EXPECT_TRUE(erro.contains(QStringLiteral("Tipo: ourivel::Erro"))) << caso.nome << ": " << erro.toStdString();
+        EXPECT_TRUE(erro.contains(QStringLiteral("Rastro de chamadas"))) << caso.nome;
+        QFile::setPermissions(usuarios_db(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+}
