@@ -149,19 +149,23 @@ std::vector<db::Linha> Banco::listar_despesas(const QString& busca, const QStrin
         parametros.push_back(status);
     }
 
-    struct Chave {
-        int grupo;
-        QString vencimento;
-        qint64 id;
-    };
-    std::vector<std::pair<Chave, db::Linha>> itens;
-
     // Many rows share a due date and every row has one of five statuses, so the
-    // date arithmetic and the normalisation run once per distinct text.
-    QHash<QString, std::optional<int>> dias_por_data;
+    // date arithmetic, the normalisation and the text comparisons of the sort run
+    // once per distinct text; the sort itself compares small integers.
+    QHash<QString, int> indice_vencimento;  // due text -> position in vencimentos
+    std::vector<QString> vencimentos;
+    std::vector<int> grupo_aberto;  // per due text: the group of an open row
     QHash<QString, bool> encerrado_por_status;
     const QString sem_vencimento = QStringLiteral("9999-12-31");
 
+    struct Chave {
+        int grupo;
+        int vencimento;  // position in vencimentos; replaced by its rank before sorting
+        qint64 id;
+        size_t linha;
+    };
+    std::vector<Chave> chaves;
+    std::vector<db::Linha> linhas;
     db::Comando cmd = m_conn.preparar(sql);
     cmd.vincular_todos(parametros);
     while (cmd.proxima()) {
@@ -169,29 +173,38 @@ std::vector<db::Linha> Banco::listar_despesas(const QString& busca, const QStrin
         const QString st = linha.texto(QStringLiteral("status"));
         auto enc = encerrado_por_status.constFind(st);
         if (enc == encerrado_por_status.cend()) enc = encerrado_por_status.insert(st, status_encerrado(st));
-
         QString venc = linha.texto(QStringLiteral("vencimento"));
-        int grupo = 3;
-        if (!*enc) {
-            auto d = dias_por_data.constFind(venc);
-            if (d == dias_por_data.cend()) d = dias_por_data.insert(venc, dias_ate(venc));
-            grupo = !d->has_value() ? 2 : (**d < 0 ? 0 : (**d <= 10 ? 1 : 2));
+        const bool sem_data = venc.isEmpty();
+        if (sem_data) venc = sem_vencimento;
+        auto pos = indice_vencimento.constFind(venc);
+        if (pos == indice_vencimento.cend()) {
+            const std::optional<int> dias = sem_data ? std::nullopt : dias_ate(venc);
+            grupo_aberto.push_back(!dias ? 2 : (*dias < 0 ? 0 : (*dias <= 10 ? 1 : 2)));
+            vencimentos.push_back(venc);
+            pos = indice_vencimento.insert(venc, static_cast<int>(vencimentos.size()) - 1);
         }
-        if (venc.isEmpty()) venc = sem_vencimento;
-        const qint64 id = linha.inteiro(QStringLiteral("id"));
-        itens.push_back({Chave{grupo, std::move(venc), id}, std::move(linha)});
+        chaves.push_back({*enc ? 3 : grupo_aberto[static_cast<size_t>(*pos)], *pos,
+                          linha.inteiro(QStringLiteral("id")), linhas.size()});
+        linhas.push_back(std::move(linha));
     }
 
-    std::sort(itens.begin(), itens.end(), [](const auto& a, const auto& b) {
-        if (a.first.grupo != b.first.grupo) return a.first.grupo < b.first.grupo;
-        const int c = QString::compare(a.first.vencimento, b.first.vencimento);
-        if (c != 0) return c < 0;
-        return a.first.id < b.first.id;
+    std::vector<int> ordem(vencimentos.size());
+    for (size_t i = 0; i < ordem.size(); ++i) ordem[i] = static_cast<int>(i);
+    std::sort(ordem.begin(), ordem.end(),
+              [&](int a, int b) { return vencimentos[static_cast<size_t>(a)] < vencimentos[static_cast<size_t>(b)]; });
+    std::vector<int> posto(vencimentos.size());
+    for (size_t r = 0; r < ordem.size(); ++r) posto[static_cast<size_t>(ordem[r])] = static_cast<int>(r);
+    for (Chave& c : chaves) c.vencimento = posto[static_cast<size_t>(c.vencimento)];
+
+    std::sort(chaves.begin(), chaves.end(), [](const Chave& a, const Chave& b) {
+        if (a.grupo != b.grupo) return a.grupo < b.grupo;
+        if (a.vencimento != b.vencimento) return a.vencimento < b.vencimento;
+        return a.id < b.id;
     });
 
     std::vector<db::Linha> resultado;
-    resultado.reserve(itens.size());
-    for (auto& item : itens) resultado.push_back(std::move(item.second));
+    resultado.reserve(chaves.size());
+    for (const Chave& c : chaves) resultado.push_back(std::move(linhas[c.linha]));
     return resultado;
 }
 
