@@ -54,7 +54,9 @@ void atualizar_campos(Banco& banco, qint64 did, std::initializer_list<std::pair<
     banco.conn().executar(sql, parametros);
 }
 
-QVariant data_pagamento_para(const QString& status) { return status_pago(status) ? QVariant(hoje_iso()) : QVariant(); }
+QVariant data_pagamento_para(const QString& status) {
+    return status_pago(status) ? QVariant(hoje_iso()) : QVariant();
+}
 
 // The checks creation and editing share, in the order the user sees their
 // messages. Trims the texts in place; a card row belongs to its card's account,
@@ -64,17 +66,18 @@ void validar_despesa(QString& nome, const QString& categoria, double total, QStr
     cartao = cartao.trimmed();
     conta = conta.trimmed();
     if (normalizar_texto_busca(categoria) == QStringLiteral("cartao") && cartao.isEmpty())
-        throw Erro(QStringLiteral("Categoria Cartão exige um cartão relacionado. Escolha um cartão ou crie um novo "
-                                  "antes de salvar."));
+        throw Erro(
+            QStringLiteral("Categoria Cartão exige um cartão relacionado. Escolha um cartão ou crie um novo "
+                           "antes de salvar."));
     if (nome.isEmpty()) throw Erro(QStringLiteral("Digite o nome."));
     if (total <= 0) throw Erro(QStringLiteral("Digite o valor total."));
     if (!cartao.isEmpty()) conta.clear();
 }
 
 // A recurring expense the user will not pay this month still has to be paid next
-// month, so its next occurrence appears at once.
-void disparar_nao_vou_pagar(Banco& banco, qint64 did, const QString& status, bool permanente) {
-    if (permanente && status == STATUS_NAO_VOU_PAGAR) banco.gerar_proxima_ocorrencia_recorrente(did);
+// month, so its next occurrence appears at once. True when one was created.
+bool disparar_nao_vou_pagar(Banco& banco, qint64 did, const QString& status, bool permanente) {
+    return permanente && status == STATUS_NAO_VOU_PAGAR && banco.gerar_proxima_ocorrencia_recorrente(did);
 }
 
 QString placeholders(qsizetype n) {
@@ -93,7 +96,9 @@ db::Parametros como_parametros(const QStringList& textos) {
 
 // ---- computed view ----
 
-double Banco::juros_dia_despesa(const db::Linha& despesa) { return despesa.real(QStringLiteral("juros_dia"), 0.0); }
+double Banco::juros_dia_despesa(const db::Linha& despesa) {
+    return despesa.real(QStringLiteral("juros_dia"), 0.0);
+}
 
 DespesaCalculada Banco::calcular_despesa(const db::Linha& despesa) {
     DespesaCalculada c;
@@ -106,7 +111,8 @@ DespesaCalculada Banco::calcular_despesa(const db::Linha& despesa) {
     c.juros = c.base_aberta * (c.juros_dia / 100.0) * c.dias_atraso;
     c.a_pagar = std::max(0.0, c.base_aberta + c.juros);
     c.status = status_planilha(despesa.valor(QStringLiteral("status")));
-    if (status_encerrado(c.status)) {
+    // The totals run this over every open row, so the status is normalised once.
+    if (STATUS_ENCERRADOS.contains(c.status)) {
         c.base_aberta = 0;
         c.juros = 0;
         c.a_pagar = 0;
@@ -183,8 +189,8 @@ std::vector<db::Linha> Banco::listar_despesas(const QString& busca, const QStrin
             vencimentos.push_back(venc);
             pos = indice_vencimento.insert(venc, static_cast<int>(vencimentos.size()) - 1);
         }
-        chaves.push_back({*enc ? 3 : grupo_aberto[static_cast<size_t>(*pos)], *pos,
-                          linha.inteiro(QStringLiteral("id")), linhas.size()});
+        chaves.push_back({*enc ? 3 : grupo_aberto[static_cast<size_t>(*pos)], *pos, linha.inteiro(QStringLiteral("id")),
+                          linhas.size()});
         linhas.push_back(std::move(linha));
     }
 
@@ -210,7 +216,9 @@ std::vector<db::Linha> Banco::listar_despesas(const QString& busca, const QStrin
 
 // ---- status upkeep ----
 
-void Banco::invalidar_cache_status() { m_status_normalizados = false; }
+void Banco::invalidar_cache_status() {
+    m_status_normalizados = false;
+}
 
 void Banco::atualizar_status(bool forcar) {
     {
@@ -223,17 +231,18 @@ void Banco::atualizar_status(bool forcar) {
     if (m_status_normalizados && !forcar) return;
 
     db::Transacao transacao(m_conn);
-    const std::vector<db::Linha> legados = m_conn.consultar(
-        QStringLiteral("SELECT id, status FROM despesas WHERE status IS NULL OR status NOT IN (%1)")
-            .arg(placeholders(STATUS_DESPESA.size())),
-        como_parametros(STATUS_DESPESA));
+    const std::vector<db::Linha> legados =
+        m_conn.consultar(QStringLiteral("SELECT id, status FROM despesas WHERE status IS NULL OR status NOT IN (%1)")
+                             .arg(placeholders(STATUS_DESPESA.size())),
+                         como_parametros(STATUS_DESPESA));
     if (!legados.empty()) {
         const QString agora = agora_iso();
-        db::Comando upd = m_conn.preparar(QStringLiteral("UPDATE despesas SET status = ?, atualizado_em = ? WHERE id = ?"));
+        db::Comando upd =
+            m_conn.preparar(QStringLiteral("UPDATE despesas SET status = ?, atualizado_em = ? WHERE id = ?"));
         for (const db::Linha& l : legados) {
             upd.reiniciar();
-            upd.vincular_todos({status_planilha(l.valor(QStringLiteral("status"))), agora,
-                                l.inteiro(QStringLiteral("id"))});
+            upd.vincular_todos(
+                {status_planilha(l.valor(QStringLiteral("status"))), agora, l.inteiro(QStringLiteral("id"))});
             upd.executar();
         }
     }
@@ -261,10 +270,27 @@ qint64 Banco::adicionar_despesa(const QString& nome, const QString& categoria, d
                        "parcela_atual, grupo_parcelamento, juros_parcelado_mes, criado_em, atualizado_em, "
                        "conta_vinculada, criado_por, atualizado_por) "
                        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-        {n, categoria, total, pago, venc, st, prio, juros, c, recorrente ? 1 : 0, data_pagamento_para(st),
-         parcelado ? 1 : 0, parcelas_total > 0 ? parcelas_total : 1, parcela_atual > 0 ? parcela_atual : 1,
-         grupo_parcelamento, juros_parcelado_mes, agora,
-         agora, conta, usuario_atual, usuario_atual});
+        {n,
+         categoria,
+         total,
+         pago,
+         venc,
+         st,
+         prio,
+         juros,
+         c,
+         recorrente ? 1 : 0,
+         data_pagamento_para(st),
+         parcelado ? 1 : 0,
+         parcelas_total > 0 ? parcelas_total : 1,
+         parcela_atual > 0 ? parcela_atual : 1,
+         grupo_parcelamento,
+         juros_parcelado_mes,
+         agora,
+         agora,
+         conta,
+         usuario_atual,
+         usuario_atual});
     const qint64 did = m_conn.ultimo_id();
     disparar_nao_vou_pagar(*this, did, st, recorrente);
     concluir(*this, transacao);
@@ -273,9 +299,8 @@ qint64 Banco::adicionar_despesa(const QString& nome, const QString& categoria, d
 
 std::vector<qint64> Banco::adicionar_despesa_parcelada_cartao(const QString& nome, const QString& categoria,
                                                               double total, double pago, const QString& venc,
-                                                              const QString& prio, const QString& cartao,
-                                                              int parcelas, int permanente,
-                                                              const QString& conta_vinculada) {
+                                                              const QString& prio, const QString& cartao, int parcelas,
+                                                              int permanente, const QString& conta_vinculada) {
     const QString base = nome.trimmed();
     const QString c = cartao.trimmed();
     const QString conta = conta_vinculada.trimmed();
@@ -301,9 +326,9 @@ std::vector<qint64> Banco::adicionar_despesa_parcelada_cartao(const QString& nom
     for (int n = 1; n <= parcelas; ++n) {
         const double parte = restante > MEIO_CENTAVO ? std::min(valor_parcela, restante) : 0.0;
         restante -= parte;
-        ids.push_back(adicionar_despesa(QStringLiteral("%1 (%2/%3)").arg(base).arg(n).arg(parcelas), cat,
-                                        valor_parcela, parte, vencimento, STATUS_PENDENTE, prio, 0, c, permanente, 1,
-                                        parcelas, n, grupo, 0, conta));
+        ids.push_back(adicionar_despesa(QStringLiteral("%1 (%2/%3)").arg(base).arg(n).arg(parcelas), cat, valor_parcela,
+                                        parte, vencimento, STATUS_PENDENTE, prio, 0, c, permanente, 1, parcelas, n,
+                                        grupo, 0, conta));
         // Each month follows the previous one, so a day clamped in February stays clamped.
         if (n < parcelas && !vencimento.trimmed().isEmpty()) vencimento = somar_um_mes(vencimento);
     }
@@ -407,12 +432,10 @@ void Banco::definir_status_despesa(qint64 did, const QString& novo_status) {
                       {"valor_pago", pago ? d.real(QStringLiteral("valor_total")) : 0.0},
                       {"data_pagamento", data_pagamento_para(st)}});
     invalidar_cache_status();
-    const bool recorrente = d.inteiro(QStringLiteral("permanente")) == 1;
-    const bool gera = recorrente && st == STATUS_NAO_VOU_PAGAR;
-    disparar_nao_vou_pagar(*this, did, st, recorrente);
+    const bool criou = disparar_nao_vou_pagar(*this, did, st, d.inteiro(QStringLiteral("permanente")) == 1);
     // A status change records no snapshot of its own; only the occurrence it
-    // may spawn changes the day's debts.
-    concluir(*this, transacao, gera);
+    // may spawn adds to the day's debts.
+    concluir(*this, transacao, criou);
 }
 
 void Banco::definir_status_varias(const std::vector<qint64>& ids, const QString& novo_status) {
@@ -434,7 +457,8 @@ void Banco::definir_status_varias(const std::vector<qint64>& ids, const QString&
 void Banco::definir_ok_despesa(qint64 did, bool ok) {
     db::Transacao transacao(m_conn);
     const db::Linha d = exigir_despesa(*this, did);
-    atualizar_campos(*this, did, {{"confirmado", ok ? 1 : 0}, {"confirmado_em", ok ? QVariant(hoje_iso()) : QVariant()}});
+    atualizar_campos(*this, did,
+                     {{"confirmado", ok ? 1 : 0}, {"confirmado_em", ok ? QVariant(hoje_iso()) : QVariant()}});
     // Checking a paid recurring bill is what moves it on to next month.
     if (ok && d.inteiro(QStringLiteral("permanente")) == 1 && status_pago(d.valor(QStringLiteral("status"))))
         gerar_proxima_ocorrencia_recorrente(did);
@@ -517,8 +541,7 @@ std::optional<qint64> Banco::despesa_existe_similar(const QString& nome, const Q
                        QStringLiteral("SELECT id FROM despesas WHERE nome = ? AND categoria = ? "
                                       "AND abs(valor_total - ?) < 0.01 AND coalesce(vencimento, '') = ? "
                                       "AND coalesce(cartao_nome, '') = ? ORDER BY id LIMIT 1"),
-                       {nome, categoria, valor_total, vencimento,
-                        cartao_nome});
+                       {nome, categoria, valor_total, vencimento, cartao_nome});
 }
 
 std::optional<qint64> Banco::investimento_existe_similar(const QString& nome, const QString& tipo,
@@ -528,8 +551,7 @@ std::optional<qint64> Banco::investimento_existe_similar(const QString& nome, co
                        QStringLiteral("SELECT id FROM investimentos WHERE nome = ? AND tipo = ? "
                                       "AND coalesce(ticker, '') = ? AND abs(valor_aplicado - ?) < 0.01 "
                                       "AND coalesce(data_aplicacao, '') = ? ORDER BY id LIMIT 1"),
-                       {nome, tipo, ticker, valor_aplicado,
-                        data_aplicacao});
+                       {nome, tipo, ticker, valor_aplicado, data_aplicacao});
 }
 
 std::optional<qint64> Banco::movimentacao_existe_similar(const QString& descricao, double valor,

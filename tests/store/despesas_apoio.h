@@ -29,8 +29,8 @@ protected:
     // An ordinary expense of 100 with the given due date and status.
     qint64 nova(const QString& nome, const QString& venc, const QString& status = QStringLiteral("Pendente"),
                 double total = 100, int permanente = 0, double pago = 0) {
-        return b().adicionar_despesa(nome, QStringLiteral("Boleto"), total, pago, venc, status,
-                                     QStringLiteral("Média"), 0, QString(), permanente);
+        return b().adicionar_despesa(nome, QStringLiteral("Boleto"), total, pago, venc, status, QStringLiteral("Média"),
+                                     0, QString(), permanente);
     }
 
     db::Linha linha(qint64 id) {

@@ -22,8 +22,8 @@ protected:
     }
 };
 
-const QString MSG_CARTAO = QStringLiteral(
-    "Categoria Cartão exige um cartão relacionado. Escolha um cartão ou crie um novo antes de salvar.");
+const QString MSG_CARTAO =
+    QStringLiteral("Categoria Cartão exige um cartão relacionado. Escolha um cartão ou crie um novo antes de salvar.");
 const QString MSG_NOME = QStringLiteral("Digite o nome.");
 const QString MSG_TOTAL = QStringLiteral("Digite o valor total.");
 
@@ -109,8 +109,8 @@ TEST_F(CriacaoTeste, CriacaoGravaOQueFoiDado) {
 
 TEST_F(CriacaoTeste, SerieDeParcelas) {
     const auto ids = b().adicionar_despesa_parcelada_cartao(QStringLiteral(" TV "), QStringLiteral("Cartão"), 1000, 0,
-                                                            QStringLiteral("2026-01-31"), QStringLiteral("Alta"), CARTAO,
-                                                            3, 0, QStringLiteral("Conta"));
+                                                            QStringLiteral("2026-01-31"), QStringLiteral("Alta"),
+                                                            CARTAO, 3, 0, QStringLiteral("Conta"));
     ASSERT_EQ(ids.size(), 3u);
     const char* vencimentos[] = {"2026-01-31", "2026-02-28", "2026-03-28"};
     const QString grupo = texto(ids[0], "grupo_parcelamento");
@@ -151,10 +151,9 @@ TEST_F(CriacaoTeste, PagoEspalhadoDesdeAPrimeiraParcela) {
         {"nada pago", 300, 0, {0, 0, 0}},
     };
     for (const auto& caso : casos) {
-        const auto ids =
-            b().adicionar_despesa_parcelada_cartao(QString::fromUtf8(caso.nome), QStringLiteral("Boleto"), caso.total,
-                                                   caso.pago, QStringLiteral("2026-07-05"), QStringLiteral("Média"),
-                                                   QString(), static_cast<int>(caso.partes.size()));
+        const auto ids = b().adicionar_despesa_parcelada_cartao(
+            QString::fromUtf8(caso.nome), QStringLiteral("Boleto"), caso.total, caso.pago, QStringLiteral("2026-07-05"),
+            QStringLiteral("Média"), QString(), static_cast<int>(caso.partes.size()));
         ASSERT_EQ(ids.size(), caso.partes.size()) << caso.nome;
         for (size_t i = 0; i < ids.size(); ++i) {
             EXPECT_NEAR(linha(ids[i]).real(QStringLiteral("valor_pago")), caso.partes[i], 1e-9)
@@ -165,9 +164,9 @@ TEST_F(CriacaoTeste, PagoEspalhadoDesdeAPrimeiraParcela) {
 }
 
 TEST_F(CriacaoTeste, MenosDeDuasParcelasEUmaDespesaComum) {
-    const auto ids = b().adicionar_despesa_parcelada_cartao(QStringLiteral("Geladeira"), QStringLiteral("Cartão"), 900,
-                                                            0, QStringLiteral("2026-07-05"), QStringLiteral("Média"),
-                                                            CARTAO, 1, 1);
+    const auto ids =
+        b().adicionar_despesa_parcelada_cartao(QStringLiteral("Geladeira"), QStringLiteral("Cartão"), 900, 0,
+                                               QStringLiteral("2026-07-05"), QStringLiteral("Média"), CARTAO, 1, 1);
     ASSERT_EQ(ids.size(), 1u);
     const db::Linha l = linha(ids[0]);
     EXPECT_EQ(l.texto(QStringLiteral("nome")), QStringLiteral("Geladeira"));
@@ -195,10 +194,9 @@ TEST_F(CriacaoTeste, SerieRecusadaNaoGravaNada) {
     for (const auto& caso : casos) {
         espera_erro(
             [&] {
-                b().adicionar_despesa_parcelada_cartao(QString::fromUtf8(caso.despesa),
-                                                       QString::fromUtf8(caso.categoria), caso.total, 0,
-                                                       QStringLiteral("2026-07-05"), QStringLiteral("Média"),
-                                                       QString::fromUtf8(caso.cartao), 3);
+                b().adicionar_despesa_parcelada_cartao(
+                    QString::fromUtf8(caso.despesa), QString::fromUtf8(caso.categoria), caso.total, 0,
+                    QStringLiteral("2026-07-05"), QStringLiteral("Média"), QString::fromUtf8(caso.cartao), 3);
             },
             caso.mensagem, caso.nome);
     }
@@ -209,20 +207,20 @@ TEST_F(CriacaoTeste, FalhaNoMeioDaSerieNaoDeixaParcelas) {
     nova(QStringLiteral("já existia"), QString());
 
     // A due date only the user's eyes can read fails on the second month.
-    EXPECT_THROW(b().adicionar_despesa_parcelada_cartao(QStringLiteral("TV"), QStringLiteral("Cartão"), 300, 0,
-                                                        QStringLiteral("31/01/2026"), QStringLiteral("Média"), CARTAO,
-                                                        3),
-                 ErroConversao);
+    EXPECT_THROW(
+        b().adicionar_despesa_parcelada_cartao(QStringLiteral("TV"), QStringLiteral("Cartão"), 300, 0,
+                                               QStringLiteral("31/01/2026"), QStringLiteral("Média"), CARTAO, 3),
+        ErroConversao);
     EXPECT_EQ(contar(QStringLiteral("despesas")), 1);
 
     // The engine refusing the third row undoes the first two.
     conn().executar_script(
         QStringLiteral("CREATE TRIGGER recusa_terceira BEFORE INSERT ON despesas WHEN NEW.parcela_atual = 3 "
                        "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"));
-    EXPECT_THROW(b().adicionar_despesa_parcelada_cartao(QStringLiteral("TV"), QStringLiteral("Cartão"), 300, 0,
-                                                        QStringLiteral("2026-01-31"), QStringLiteral("Média"), CARTAO,
-                                                        3),
-                 ErroBanco);
+    EXPECT_THROW(
+        b().adicionar_despesa_parcelada_cartao(QStringLiteral("TV"), QStringLiteral("Cartão"), 300, 0,
+                                               QStringLiteral("2026-01-31"), QStringLiteral("Média"), CARTAO, 3),
+        ErroBanco);
     EXPECT_EQ(contar(QStringLiteral("despesas")), 1);
 
     // The store is still usable afterwards.
@@ -234,7 +232,8 @@ TEST_F(CriacaoTeste, FalhaNoMeioDaSerieNaoDeixaParcelas) {
 }
 
 TEST_F(CriacaoTeste, EdicaoDaDataDePagamentoEDeQuemPagou) {
-    const qint64 id = nova(QStringLiteral("Internet"), QStringLiteral("2026-06-10"), QStringLiteral("Pago no Dinheiro"));
+    const qint64 id =
+        nova(QStringLiteral("Internet"), QStringLiteral("2026-06-10"), QStringLiteral("Pago no Dinheiro"));
     b().definir_quem_pagou(id, QStringLiteral("  Bruno "));
     const auto editar = [&](const char* status, std::optional<QString> quem = std::nullopt) {
         b().atualizar_despesa(id, QStringLiteral("Internet"), QStringLiteral("Internet"), 120, 120,

@@ -32,24 +32,39 @@ TEST_F(DespesasTeste, CalculoDoValorEmAbertoEJuros) {
         const char* status;
     } casos[] = {
         {"100 vencida há 5 dias a 2% ao dia",
-         linha_de({{"valor_total", 100.0}, {"valor_pago", 0.0}, {"vencimento", "2026-06-15"}, {"status", "Pendente"},
+         linha_de({{"valor_total", 100.0},
+                   {"valor_pago", 0.0},
+                   {"vencimento", "2026-06-15"},
+                   {"status", "Pendente"},
                    {"juros_dia", 2.0}}),
          -5, 5, 100, 10, 110, "Pendente"},
         {"a mesma com Não vou pagar nada deve",
-         linha_de({{"valor_total", 100.0}, {"valor_pago", 0.0}, {"vencimento", "2026-06-15"},
-                   {"status", "Não vou pagar"}, {"juros_dia", 2.0}}),
+         linha_de({{"valor_total", 100.0},
+                   {"valor_pago", 0.0},
+                   {"vencimento", "2026-06-15"},
+                   {"status", "Não vou pagar"},
+                   {"juros_dia", 2.0}}),
          -5, 0, 0, 0, 0, "Não vou pagar"},
         {"paga por inteiro mas Pendente e vencida",
-         linha_de({{"valor_total", 100.0}, {"valor_pago", 100.0}, {"vencimento", "2026-06-15"},
-                   {"status", "Pendente"}, {"juros_dia", 2.0}}),
+         linha_de({{"valor_total", 100.0},
+                   {"valor_pago", 100.0},
+                   {"vencimento", "2026-06-15"},
+                   {"status", "Pendente"},
+                   {"juros_dia", 2.0}}),
          -5, 0, 0, 0, 0, "Pendente"},
         {"resíduo de ponto flutuante não conta como atraso",
-         linha_de({{"valor_total", 0.3}, {"valor_pago", 0.1 + 0.2 - 1e-12}, {"vencimento", "2026-06-10"},
-                   {"status", "Pendente"}, {"juros_dia", 10.0}}),
+         linha_de({{"valor_total", 0.3},
+                   {"valor_pago", 0.1 + 0.2 - 1e-12},
+                   {"vencimento", "2026-06-10"},
+                   {"status", "Pendente"},
+                   {"juros_dia", 10.0}}),
          -10, 0, 1e-12, 0, 1e-12, "Pendente"},
         {"parcial vencida há 2 dias a 1%",
-         linha_de({{"valor_total", 100.0}, {"valor_pago", 40.0}, {"vencimento", "2026-06-18"},
-                   {"status", "Parcelar Cartão"}, {"juros_dia", 1.0}}),
+         linha_de({{"valor_total", 100.0},
+                   {"valor_pago", 40.0},
+                   {"vencimento", "2026-06-18"},
+                   {"status", "Parcelar Cartão"},
+                   {"juros_dia", 1.0}}),
          -2, 2, 60, 1.2, 61.2, "Parcelar Cartão"},
         {"a vencer não tem juros",
          linha_de({{"valor_total", 100.0}, {"vencimento", "2026-06-25"}, {"status", "Pendente"}, {"juros_dia", 5.0}}),
@@ -57,9 +72,8 @@ TEST_F(DespesasTeste, CalculoDoValorEmAbertoEJuros) {
         {"sem vencimento, sem pago, sem juros e com status legado",
          linha_de({{"valor_total", 80.0}, {"vencimento", QVariant()}, {"status", " Atrasada "}}), std::nullopt, 0, 80,
          0, 80, "Pendente"},
-        {"vencimento ilegível",
-         linha_de({{"valor_total", 80.0}, {"vencimento", "15/06/2026"}, {"status", "Paga"}}), std::nullopt, 0, 0, 0, 0,
-         "Pago no Dinheiro"},
+        {"vencimento ilegível", linha_de({{"valor_total", 80.0}, {"vencimento", "15/06/2026"}, {"status", "Paga"}}),
+         std::nullopt, 0, 0, 0, 0, "Pago no Dinheiro"},
     };
     for (const auto& caso : casos) {
         const DespesaCalculada c = b().calcular_despesa(caso.despesa);
@@ -76,21 +90,21 @@ TEST_F(DespesasTeste, CalculoDoValorEmAbertoEJuros) {
 TEST_F(DespesasTeste, ListagemEmOrdemDeUrgencia) {
     // Created out of order so that the order cannot come from the ids alone.
     const qint64 depois = nova(QStringLiteral("daqui a 11 dias"), QStringLiteral("2026-07-01"));
-    const qint64 fechada = nova(QStringLiteral("paga e vencida"), QStringLiteral("2026-01-01"),
-                                QStringLiteral("Pago no Dinheiro"));
+    const qint64 fechada =
+        nova(QStringLiteral("paga e vencida"), QStringLiteral("2026-01-01"), QStringLiteral("Pago no Dinheiro"));
     const qint64 sem_data = nova(QStringLiteral("sem vencimento"), QString());
     const qint64 dez_dias = nova(QStringLiteral("daqui a 10 dias"), QStringLiteral("2026-06-30"));
     const qint64 vencida_b = nova(QStringLiteral("vencida ontem"), QStringLiteral("2026-06-19"));
     const qint64 hoje = nova(QStringLiteral("vence hoje"), QStringLiteral("2026-06-20"));
-    const qint64 vencida_a = nova(QStringLiteral("vencida antes"), QStringLiteral("2026-05-01"), QStringLiteral("Pendente"),
-                                  100, 0, 100);
+    const qint64 vencida_a =
+        nova(QStringLiteral("vencida antes"), QStringLiteral("2026-05-01"), QStringLiteral("Pendente"), 100, 0, 100);
     const qint64 vencida_b2 = nova(QStringLiteral("vencida ontem também"), QStringLiteral("2026-06-19"));
-    const qint64 nao_vou = nova(QStringLiteral("não vou pagar"), QStringLiteral("2025-12-01"),
-                                QStringLiteral("Não vou pagar"));
+    const qint64 nao_vou =
+        nova(QStringLiteral("não vou pagar"), QStringLiteral("2025-12-01"), QStringLiteral("Não vou pagar"));
 
     std::vector<qint64> ids;
     for (const db::Linha& l : b().listar_despesas()) ids.push_back(l.inteiro(QStringLiteral("id")));
-    const std::vector<qint64> esperado = {vencida_a, vencida_b, vencida_b2, hoje, dez_dias,
+    const std::vector<qint64> esperado = {vencida_a, vencida_b, vencida_b2, hoje,   dez_dias,
                                           depois,    sem_data,  nao_vou,    fechada};
     EXPECT_EQ(ids, esperado);
 }
@@ -179,7 +193,9 @@ TEST_F(DespesasTeste, StatusCalculadoSoNormaliza) {
     EXPECT_EQ(b().status_calculado(100, 0, QString(), QStringLiteral("Quitada")), QStringLiteral("Pago no Dinheiro"));
 }
 
-TEST_F(DespesasTeste, ObterDespesaInexistente) { EXPECT_FALSE(b().obter_despesa(42).has_value()); }
+TEST_F(DespesasTeste, ObterDespesaInexistente) {
+    EXPECT_FALSE(b().obter_despesa(42).has_value());
+}
 
 }  // namespace
 }  // namespace ourivel::teste

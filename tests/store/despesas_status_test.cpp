@@ -21,8 +21,8 @@ protected:
 };
 
 TEST_F(StatusTeste, MudancaDeStatusAjustaPagoEData) {
-    const qint64 id = nova(QStringLiteral("Cartão de loja"), QStringLiteral("2026-06-10"), QStringLiteral("Pendente"),
-                           100, 0, 30);
+    const qint64 id =
+        nova(QStringLiteral("Cartão de loja"), QStringLiteral("2026-06-10"), QStringLiteral("Pendente"), 100, 0, 30);
     struct {
         const char* nome;
         const char* status;
@@ -116,10 +116,10 @@ TEST_F(StatusTeste, QuandoNaoHaProximaOcorrencia) {
 
 TEST_F(StatusTeste, ProximaOcorrenciaCopiaSoOQueSeRepete) {
     conn().executar(QStringLiteral("INSERT INTO cartoes (nome, criado_em, atualizado_em) VALUES ('Visa', '', '')"));
-    const qint64 id = b().adicionar_despesa(QStringLiteral("Academia"), QStringLiteral("Cartão"), 90, 90,
-                                            QStringLiteral("2026-06-30"), QStringLiteral("Pago no Cartão"),
-                                            QStringLiteral("Baixa"), 3, QStringLiteral("Visa"), 1, 1, 4, 2,
-                                            QStringLiteral("abc"), 2);
+    const qint64 id =
+        b().adicionar_despesa(QStringLiteral("Academia"), QStringLiteral("Cartão"), 90, 90,
+                              QStringLiteral("2026-06-30"), QStringLiteral("Pago no Cartão"), QStringLiteral("Baixa"),
+                              3, QStringLiteral("Visa"), 1, 1, 4, 2, QStringLiteral("abc"), 2);
     b().definir_quem_pagou(id, QStringLiteral("Cartão"));
     const std::optional<qint64> nova_id = b().gerar_proxima_ocorrencia_recorrente(id);
     ASSERT_TRUE(nova_id.has_value());
@@ -160,8 +160,11 @@ TEST_F(StatusTeste, CriarOuEditarComoNaoVouPagarGeraAProxima) {
 TEST_F(StatusTeste, StatusEmLoteParaNaPrimeiraFalha) {
     const qint64 a = nova(QStringLiteral("a"), QString());
     const qint64 c = nova(QStringLiteral("c"), QString());
-    espera_erro([&] { b().definir_status_varias({a, 99, c}, QStringLiteral("Pago no Cartão")); }, MSG_NAO_ENCONTRADA,
-                "id inexistente no meio");
+    espera_erro(
+        [&] {
+            b().definir_status_varias({a, 99, c}, QStringLiteral("Pago no Cartão"));
+        },
+        MSG_NAO_ENCONTRADA, "id inexistente no meio");
     EXPECT_EQ(texto(a, "status"), QStringLiteral("Pago no Cartão")) << "as anteriores ficam aplicadas";
     EXPECT_EQ(texto(c, "status"), QStringLiteral("Pendente")) << "as seguintes não são tocadas";
 
@@ -181,8 +184,10 @@ TEST_F(StatusTeste, OkEmLotePulaAsQueFalham) {
 }
 
 TEST_F(StatusTeste, AdiarUmMes) {
-    const qint64 fim = nova(QStringLiteral("fim de mês"), QStringLiteral("2026-01-31"), QStringLiteral("Pago no Cartão"));
-    const qint64 hora = nova(QStringLiteral("com hora"), QStringLiteral("2026-12-15T08:00:00"), QStringLiteral("Não vou pagar"));
+    const qint64 fim =
+        nova(QStringLiteral("fim de mês"), QStringLiteral("2026-01-31"), QStringLiteral("Pago no Cartão"));
+    const qint64 hora =
+        nova(QStringLiteral("com hora"), QStringLiteral("2026-12-15T08:00:00"), QStringLiteral("Não vou pagar"));
     const qint64 sem = nova(QStringLiteral("sem data"), QString(), QStringLiteral("Pendente"), 100, 0, 40);
     b().adiar_despesas_um_mes({fim, 77, hora, sem});
 
@@ -206,10 +211,10 @@ TEST_F(StatusTeste, AdiarUmMes) {
 }
 
 TEST_F(StatusTeste, CopiarDespesa) {
-    const qint64 id = b().adicionar_despesa(QStringLiteral("IPTU"), QStringLiteral("IPTU"), 300, 300,
-                                            QStringLiteral("2026-01-31"), QStringLiteral("Pago no Dinheiro"),
-                                            QStringLiteral("Urgente"), 0.5, QString(), 1, 0, 1, 1, QString(), 0,
-                                            QStringLiteral("Conta Itaú"));
+    const qint64 id =
+        b().adicionar_despesa(QStringLiteral("IPTU"), QStringLiteral("IPTU"), 300, 300, QStringLiteral("2026-01-31"),
+                              QStringLiteral("Pago no Dinheiro"), QStringLiteral("Urgente"), 0.5, QString(), 1, 0, 1, 1,
+                              QString(), 0, QStringLiteral("Conta Itaú"));
     b().definir_quem_pagou(id, QStringLiteral("Ana"));
     b().definir_ok_despesa(id, true);  // spawns the next occurrence (2026-02-28)
     const qint64 antes = contar(QStringLiteral("despesas"));
@@ -269,9 +274,9 @@ TEST_F(StatusTeste, DespesaSimilar) {
         {"outro cartão", "Mercado", "Boleto", 52.30, "2026-06-01", "Visa", false},
     };
     for (const auto& caso : casos) {
-        const auto achado = b().despesa_existe_similar(QString::fromUtf8(caso.despesa),
-                                                       QString::fromUtf8(caso.categoria), caso.valor,
-                                                       QString::fromUtf8(caso.venc), QString::fromUtf8(caso.cartao));
+        const auto achado =
+            b().despesa_existe_similar(QString::fromUtf8(caso.despesa), QString::fromUtf8(caso.categoria), caso.valor,
+                                       QString::fromUtf8(caso.venc), QString::fromUtf8(caso.cartao));
         EXPECT_EQ(achado.has_value(), caso.acha) << caso.nome;
         if (caso.acha) {
             EXPECT_EQ(*achado, id) << caso.nome << ": o primeiro";
@@ -280,10 +285,12 @@ TEST_F(StatusTeste, DespesaSimilar) {
 }
 
 TEST_F(StatusTeste, InvestimentoEMovimentacaoSimilares) {
-    conn().executar(QStringLiteral("INSERT INTO investimentos (tipo, nome, ticker, valor_aplicado, data_aplicacao, "
-                                   "criado_em) VALUES ('CDB', 'CDB Banco X', NULL, 1000, '2026-03-01', '')"));
-    conn().executar(QStringLiteral("INSERT INTO movimentacoes (tipo, descricao, valor, data_movimento, criado_em) "
-                                   "VALUES ('Transferência entre contas', 'Para poupança', 250, '2026-05-02', '')"));
+    conn().executar(
+        QStringLiteral("INSERT INTO investimentos (tipo, nome, ticker, valor_aplicado, data_aplicacao, "
+                       "criado_em) VALUES ('CDB', 'CDB Banco X', NULL, 1000, '2026-03-01', '')"));
+    conn().executar(
+        QStringLiteral("INSERT INTO movimentacoes (tipo, descricao, valor, data_movimento, criado_em) "
+                       "VALUES ('Transferência entre contas', 'Para poupança', 250, '2026-05-02', '')"));
     EXPECT_EQ(b().investimento_existe_similar(QStringLiteral("CDB Banco X"), QStringLiteral("CDB"), QString(), 1000.004,
                                               QStringLiteral("2026-03-01")),
               std::optional<qint64>(1));
@@ -294,8 +301,8 @@ TEST_F(StatusTeste, InvestimentoEMovimentacaoSimilares) {
     EXPECT_EQ(b().movimentacao_existe_similar(QStringLiteral("Para poupança"), 249.995, QStringLiteral("2026-05-02"),
                                               QStringLiteral("Transferência entre contas")),
               std::optional<qint64>(1));
-    EXPECT_FALSE(b().movimentacao_existe_similar(QStringLiteral("Para poupança"), 250, QStringLiteral("2026-05-02"),
-                                                 QString()));
+    EXPECT_FALSE(
+        b().movimentacao_existe_similar(QStringLiteral("Para poupança"), 250, QStringLiteral("2026-05-02"), QString()));
     EXPECT_FALSE(b().movimentacao_existe_similar(QStringLiteral("Para poupança"), 251, QStringLiteral("2026-05-02"),
                                                  QStringLiteral("Transferência entre contas")));
 }
