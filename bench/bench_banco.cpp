@@ -1,0 +1,202 @@
+// Speed of the finance store on the demo data set (50,000 expenses over five
+// years, 300 accounts, 100 formulas), generated once per process into a
+// temporary file.
+//
+// The writing operations end with the day's snapshot; BM_snapshot measures it on
+// its own so that it can be subtracted from them. Benchmarks that change the data
+// put it back outside the timed part (manual time), so every iteration sees the
+// same 50,000 rows.
+#include "common/sqlite.h"
+#include "common/valores.h"
+#include "demo/dados_demo.h"
+#include "store/banco.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+
+namespace {
+
+using namespace ourivel;
+
+QString g_arquivo;
+
+template <class F>
+void cronometrar(benchmark::State& state, F&& f) {
+    const auto inicio = std::chrono::steady_clock::now();
+    f();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count());
+}
+
+qint64 quantidade_despesas(Banco& banco) {
+    return banco.conn().escalar(QStringLiteral("SELECT count(*) FROM despesas")).toLongLong();
+}
+
+void BM_listar_despesas(benchmark::State& state) {
+    Banco banco(g_arquivo);
+    banco.listar_despesas();  // the first listing also normalises legacy statuses
+    size_t linhas = 0;
+    for (auto _ : state) {
+        const std::vector<db::Linha> despesas = banco.listar_despesas();
+        linhas = despesas.size();
+        benchmark::DoNotOptimize(despesas.data());
+    }
+    state.counters["linhas"] = static_cast<double>(linhas);
+}
+BENCHMARK(BM_listar_despesas)->Unit(benchmark::kMillisecond);
+
+// What the sheet pays after every status change: the listing with the full
+// status scan that a cleared flag asks for.
+void BM_listar_despesas_apos_mudanca(benchmark::State& state) {
+    Banco banco(g_arquivo);
+    for (auto _ : state) {
+        banco.invalidar_cache_status();
+        const std::vector<db::Linha> despesas = banco.listar_despesas();
+        benchmark::DoNotOptimize(despesas.data());
+    }
+}
+BENCHMARK(BM_listar_despesas_apos_mudanca)->Unit(benchmark::kMillisecond);
+
+// The two parts of a listing on their own: the upkeep that runs first, and
+// reading every row into db::Linha.
+void BM_atualizar_status(benchmark::State& state) {
+    Banco banco(g_arquivo);
+    for (auto _ : state) banco.atualizar_status();
+}
+BENCHMARK(BM_atualizar_status)->Unit(benchmark::kMillisecond);
+
+void BM_ler_linhas_despesas(benchmark::State& state) {
+    Banco banco(g_arquivo);
+    for (auto _ : state) {
+        const std::vector<db::Linha> linhas = banco.conn().consultar(QStringLiteral("SELECT * FROM despesas"));
+        benchmark::DoNotOptimize(linhas.data());
+    }
+}
+BENCHMARK(BM_ler_linhas_despesas)->Unit(benchmark::kMillisecond);
+
+void BM_snapshot(benchmark::State& state) {
+    Banco banco(g_arquivo);
+    for (auto _ : state) banco.snapshot();
+}
+BENCHMARK(BM_snapshot)->Unit(benchmark::kMillisecond);
+
+void BM_adicionar_despesa(benchmark::State& state) {
+    Banco banco(g_arquivo);
+    banco.usuario_atual = QStringLiteral("Ana");
+    const QString vencimento = hoje_iso();
+    for (auto _ : state) {
+        qint64 id = 0;
+        cronometrar(state, [&] {
+            id = banco.adicionar_despesa(QStringLiteral("Conta de luz Enel"), QStringLiteral("Luz"), 187.45, 0,
+                                         vencimento, QStringLiteral("Pendente"), QStringLiteral("Média"), 0.033,
+                                         QString(), 0, 0, 1, 1, QString(), 0, QStringLiteral("Ana - Nubank"));
+        });
+        // The row is the last one, so taking it out needs no renumbering.
+        banco.conn().executar(QStringLiteral("DELETE FROM despesas WHERE id = ?"), {id});
+        banco.conn().executar(
+            QStringLiteral("UPDATE sqlite_sequence SET seq = (SELECT max(id) FROM despesas) WHERE name = 'despesas'"));
+    }
+}
+BENCHMARK(BM_adicionar_despesa)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Alternates a spread of open rows between paid and open, two real changes.
+void BM_definir_status_despesa(benchmark::State& state) {
+    Banco banco(g_arquivo);
+    std::vector<qint64> ids;
+    for (const db::Linha& l : banco.conn().consultar(
+             QStringLiteral("SELECT id FROM despesas WHERE status = 'Pendente' AND permanente = 0 AND formula = '' "
+                            "ORDER BY id % 97, id LIMIT 64")))
+        ids.push_back(l.inteiro(QStringLiteral("id")));
+    if (ids.empty()) {
+        state.SkipWithError("sem despesas em aberto");
+        return;
+    }
+    size_t k = 0;
+    for (auto _ : state) {
+        const qint64 id = ids[(k / 2) % ids.size()];
+        banco.definir_status_despesa(id, k % 2 == 0 ? QStringLiteral("Pago no Dinheiro") : QStringLiteral("Pendente"));
+        ++k;
+    }
+}
+BENCHMARK(BM_definir_status_despesa)->Unit(benchmark::kMillisecond);
+
+// Deleting renumbers every later row: from the middle of the table (half of it
+// moves) and the last row (nothing moves). The deleted row is put back at the
+// end, untimed.
+void BM_excluir_despesa(benchmark::State& state) {
+    const bool do_meio = state.range(0) == 0;
+    Banco banco(g_arquivo);
+    std::vector<QString> colunas;
+    for (const QString& c : banco.cols(QStringLiteral("despesas")))
+        if (c != QStringLiteral("id")) colunas.push_back(c);
+    QString lista, marcas;
+    for (const QString& c : colunas) {
+        lista += (lista.isEmpty() ? QString() : QStringLiteral(", ")) + c;
+        marcas += marcas.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+    }
+    const QString reinserir = QStringLiteral("INSERT INTO despesas (%1) VALUES (%2)").arg(lista, marcas);
+
+    qint64 k = 0;
+    for (auto _ : state) {
+        const qint64 n = quantidade_despesas(banco);
+        const qint64 id = do_meio ? n / 2 + k % 100 : n;
+        ++k;
+        const std::optional<db::Linha> linha = banco.obter_despesa(id);
+        if (!linha) {
+            state.SkipWithError("despesa ausente");
+            return;
+        }
+        cronometrar(state, [&] { banco.excluir_despesa(id); });
+        db::Parametros valores;
+        for (const QString& c : colunas) valores.push_back(linha->valor(c));
+        banco.conn().executar(reinserir, valores);
+    }
+}
+BENCHMARK(BM_excluir_despesa)->Arg(0)->Arg(1)->ArgName("ultima")->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Opening runs creation, migration, the due-day normalisation, the scheduled
+// credits and the snapshot on an up-to-date file.
+void BM_abrir_banco(benchmark::State& state) {
+    for (auto _ : state) {
+        Banco banco(g_arquivo);
+        benchmark::DoNotOptimize(&banco);
+    }
+}
+BENCHMARK(BM_abrir_banco)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+    // Like the tests: nothing the store might look up reaches the real home folder.
+    QTemporaryDir casa;
+    if (!casa.isValid()) return 2;
+    setenv("HOME", casa.path().toUtf8().constData(), 1);
+    setenv("APPDATA", (casa.path() + QStringLiteral("/AppData")).toUtf8().constData(), 1);
+    QCoreApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+
+    g_arquivo = casa.filePath(QStringLiteral("financeiro_demo.db"));
+    QElapsedTimer gerar;
+    gerar.start();
+    {
+        Banco banco(g_arquivo);
+        banco.usuario_atual = QStringLiteral("Ana");
+        const ResumoDemo r = preencher_dados_demo(banco, ParametrosDemo{});
+        QTextStream(stderr) << "dados de demonstração: " << r.despesas << " despesas, " << r.contas << " contas, "
+                            << r.formulas << " fórmulas, gerados em " << gerar.elapsed() << " ms\n";
+    }
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
