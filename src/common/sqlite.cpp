@@ -34,68 +34,154 @@ QVariant ler_coluna(sqlite3_stmt* stmt, int i) {
 
 }  // namespace
 
-// ---- Linha ----
+// ---- Colunas / Linha ----
+
+Colunas::Colunas(std::vector<QString> n) : nomes(std::move(n)) {
+    mapa.reserve(static_cast<qsizetype>(nomes.size()));
+    // The first of two equal names wins, as a lookup by name in SQL would.
+    for (int i = static_cast<int>(nomes.size()) - 1; i >= 0; --i) mapa.insert(nomes[static_cast<size_t>(i)], i);
+}
+
+int Colunas::indice(const QString& nome) const { return mapa.value(nome, -1); }
 
 Linha::Linha(std::shared_ptr<const std::vector<QString>> colunas, std::vector<QVariant> valores)
-    : m_colunas(std::move(colunas)), m_valores(std::move(valores)) {}
+    : m_colunas(colunas ? std::make_shared<const Colunas>(*colunas) : nullptr) {
+    m_celulas.resize(valores.size());
+    for (size_t i = 0; i < valores.size(); ++i) {
+        if (valores[i].isNull()) continue;
+        m_celulas[i].tipo = Tipo::Variante;
+        m_celulas[i].variante = static_cast<qint64>(m_variantes.size());
+        m_variantes.push_back(std::move(valores[i]));
+    }
+}
 
 const std::vector<QString>& Linha::colunas() const {
     static const std::vector<QString> vazio;
-    return m_colunas ? *m_colunas : vazio;
+    return m_colunas ? m_colunas->nomes : vazio;
 }
 
 int Linha::indice(const QString& coluna) const {
     if (!m_colunas) return -1;
-    const auto& c = *m_colunas;
-    for (size_t i = 0; i < c.size(); ++i)
-        if (c[i] == coluna) return static_cast<int>(i);
-    return -1;
+    const int i = m_colunas->indice(coluna);
+    return i < static_cast<int>(m_celulas.size()) ? i : -1;
+}
+
+QVariant Linha::valor_celula(const Celula& c) const {
+    switch (c.tipo) {
+        case Tipo::Inteiro:
+            return QVariant(c.inteiro);
+        case Tipo::Real:
+            return QVariant(c.real);
+        case Tipo::Texto:
+            return QVariant(QString::fromUtf8(m_bytes.constData() + c.bytes.inicio, c.bytes.tamanho));
+        case Tipo::Blob:
+            return QVariant(m_bytes.mid(c.bytes.inicio, c.bytes.tamanho));
+        case Tipo::Variante:
+            return m_variantes[static_cast<size_t>(c.variante)];
+        case Tipo::Nulo:
+            break;
+    }
+    return QVariant();
 }
 
 QVariant Linha::valor(const QString& coluna) const {
     const int i = indice(coluna);
-    return i < 0 ? QVariant() : m_valores[static_cast<size_t>(i)];
+    return i < 0 ? QVariant() : valor_celula(m_celulas[static_cast<size_t>(i)]);
+}
+
+bool Linha::nulo(const QString& coluna) const {
+    const int i = indice(coluna);
+    if (i < 0) return true;
+    const Celula& c = m_celulas[static_cast<size_t>(i)];
+    if (c.tipo == Tipo::Variante) return m_variantes[static_cast<size_t>(c.variante)].isNull();
+    return c.tipo == Tipo::Nulo;
 }
 
 QString Linha::texto(const QString& coluna, const QString& padrao) const {
-    const QVariant v = valor(coluna);
-    if (v.isNull()) return padrao;
-    if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'g', 17);
-    return v.toString();
+    const int i = indice(coluna);
+    if (i < 0) return padrao;
+    const Celula& c = m_celulas[static_cast<size_t>(i)];
+    switch (c.tipo) {
+        case Tipo::Nulo:
+            return padrao;
+        case Tipo::Texto:
+            return QString::fromUtf8(m_bytes.constData() + c.bytes.inicio, c.bytes.tamanho);
+        case Tipo::Inteiro:
+            return QString::number(c.inteiro);
+        case Tipo::Real:
+            return QString::number(c.real, 'g', 17);
+        default: {
+            const QVariant v = valor_celula(c);
+            if (v.isNull()) return padrao;
+            if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'g', 17);
+            return v.toString();
+        }
+    }
 }
 
 double Linha::real(const QString& coluna, double padrao) const {
-    const QVariant v = valor(coluna);
-    if (v.isNull()) return padrao;
-    bool ok = false;
-    const double d = v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
-    return ok ? d : padrao;
+    const int i = indice(coluna);
+    if (i < 0) return padrao;
+    const Celula& c = m_celulas[static_cast<size_t>(i)];
+    switch (c.tipo) {
+        case Tipo::Nulo:
+            return padrao;
+        case Tipo::Inteiro:
+            return static_cast<double>(c.inteiro);
+        case Tipo::Real:
+            return c.real;
+        default: {
+            const QVariant v = valor_celula(c);
+            if (v.isNull()) return padrao;
+            bool ok = false;
+            const double d =
+                v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
+            return ok ? d : padrao;
+        }
+    }
 }
 
 qint64 Linha::inteiro(const QString& coluna, qint64 padrao) const {
-    const QVariant v = valor(coluna);
-    if (v.isNull()) return padrao;
-    bool ok = false;
-    if (v.typeId() == QMetaType::Double) return static_cast<qint64>(v.toDouble());
-    const qint64 n = v.typeId() == QMetaType::QString ? v.toString().trimmed().toLongLong(&ok) : v.toLongLong(&ok);
-    return ok ? n : padrao;
+    const int i = indice(coluna);
+    if (i < 0) return padrao;
+    const Celula& c = m_celulas[static_cast<size_t>(i)];
+    switch (c.tipo) {
+        case Tipo::Nulo:
+            return padrao;
+        case Tipo::Inteiro:
+            return c.inteiro;
+        case Tipo::Real:
+            return static_cast<qint64>(c.real);
+        default: {
+            const QVariant v = valor_celula(c);
+            if (v.isNull()) return padrao;
+            if (v.typeId() == QMetaType::Double) return static_cast<qint64>(v.toDouble());
+            bool ok = false;
+            const qint64 n =
+                v.typeId() == QMetaType::QString ? v.toString().trimmed().toLongLong(&ok) : v.toLongLong(&ok);
+            return ok ? n : padrao;
+        }
+    }
 }
 
 void Linha::definir(const QString& coluna, const QVariant& valor) {
-    const int i = indice(coluna);
-    if (i >= 0) {
-        m_valores[static_cast<size_t>(i)] = valor;
-        return;
+    int i = indice(coluna);
+    if (i < 0) {
+        std::vector<QString> nomes = colunas();
+        nomes.push_back(coluna);
+        m_colunas = std::make_shared<const Colunas>(std::move(nomes));
+        m_celulas.resize(m_colunas->nomes.size());
+        i = static_cast<int>(m_celulas.size()) - 1;
     }
-    auto novas = std::make_shared<std::vector<QString>>(colunas());
-    novas->push_back(coluna);
-    m_colunas = std::move(novas);
-    m_valores.push_back(valor);
+    Celula& c = m_celulas[static_cast<size_t>(i)];
+    c.tipo = Tipo::Variante;
+    c.variante = static_cast<qint64>(m_variantes.size());
+    m_variantes.push_back(valor);
 }
 
 // ---- Comando ----
 
-Comando::Comando(sqlite3* db, const QString& sql) : m_db(db), m_sql(sql) {
+Comando::Comando(sqlite3* db, const QString& sql, bool texto_utf8) : m_db(db), m_sql(sql), m_texto_utf8(texto_utf8) {
     const QByteArray utf8 = sql.toUtf8();
     if (sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &m_stmt, nullptr) != SQLITE_OK)
         falhar(db, QStringLiteral("preparar"));
@@ -106,7 +192,11 @@ Comando::~Comando() {
 }
 
 Comando::Comando(Comando&& outro) noexcept
-    : m_db(outro.m_db), m_stmt(outro.m_stmt), m_sql(std::move(outro.m_sql)), m_nomes(std::move(outro.m_nomes)) {
+    : m_db(outro.m_db),
+      m_stmt(outro.m_stmt),
+      m_sql(std::move(outro.m_sql)),
+      m_nomes(std::move(outro.m_nomes)),
+      m_texto_utf8(outro.m_texto_utf8) {
     outro.m_stmt = nullptr;
 }
 
@@ -175,21 +265,57 @@ QVariant Comando::coluna(int indice) const { return ler_coluna(m_stmt, indice); 
 Linha Comando::linha() const {
     const int n = quantidade_colunas();
     if (!m_nomes) {
-        auto nomes = std::make_shared<std::vector<QString>>();
-        nomes->reserve(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) nomes->push_back(QString::fromUtf8(sqlite3_column_name(m_stmt, i)));
-        const_cast<Comando*>(this)->m_nomes = std::move(nomes);
+        std::vector<QString> nomes;
+        nomes.reserve(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) nomes.push_back(QString::fromUtf8(sqlite3_column_name(m_stmt, i)));
+        const_cast<Comando*>(this)->m_nomes = std::make_shared<const Colunas>(std::move(nomes));
     }
-    std::vector<QVariant> valores;
-    valores.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) valores.push_back(ler_coluna(m_stmt, i));
-    return Linha(m_nomes, std::move(valores));
+    Linha l;
+    l.m_colunas = m_nomes;
+    l.m_celulas.resize(static_cast<size_t>(n));
+    l.m_bytes.reserve(256);
+    for (int i = 0; i < n; ++i) {
+        Linha::Celula& c = l.m_celulas[static_cast<size_t>(i)];
+        // One value handle per cell: each sqlite3_column_* call costs an API
+        // round trip, which dominates when tens of thousands of rows are read.
+        sqlite3_value* v = sqlite3_column_value(m_stmt, i);
+        const int tipo = sqlite3_value_type(v);
+        switch (tipo) {
+            case SQLITE_INTEGER:
+                c.tipo = Linha::Tipo::Inteiro;
+                c.inteiro = sqlite3_value_int64(v);
+                break;
+            case SQLITE_FLOAT:
+                c.tipo = Linha::Tipo::Real;
+                c.real = sqlite3_value_double(v);
+                break;
+            case SQLITE_TEXT:
+            case SQLITE_BLOB: {
+                const bool texto = tipo == SQLITE_TEXT;
+                // The blob accessor also serves texts (UTF-8 databases): it hands out
+                // the bytes in place, where the text accessor would first copy them
+                // to add a terminating zero.
+                const char* dados = texto && !m_texto_utf8
+                                        ? reinterpret_cast<const char*>(sqlite3_value_text(v))
+                                        : static_cast<const char*>(sqlite3_value_blob(v));
+                const int tamanho = sqlite3_value_bytes(v);
+                c.tipo = texto ? Linha::Tipo::Texto : Linha::Tipo::Blob;
+                c.bytes.inicio = static_cast<qint32>(l.m_bytes.size());
+                c.bytes.tamanho = tamanho;
+                if (tamanho > 0) l.m_bytes.append(dados, tamanho);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    return l;
 }
 
 // ---- Conexao ----
 
 Conexao::Conexao(const QString& caminho) : m_caminho(caminho) {
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(caminho.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK) {
         const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("sem memória");
         if (m_db) sqlite3_close(m_db);
@@ -207,6 +333,7 @@ Conexao::Conexao(const QString& caminho) : m_caminho(caminho) {
     // by another program, into an error here instead of at the first query.
     try {
         escalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        m_texto_utf8 = escalar(QStringLiteral("PRAGMA encoding")).toString() == QLatin1String("UTF-8");
     } catch (...) {
         sqlite3_close(m_db);
         m_db = nullptr;
@@ -218,10 +345,10 @@ Conexao::~Conexao() {
     if (m_db) sqlite3_close_v2(m_db);
 }
 
-Comando Conexao::preparar(const QString& sql) { return Comando(m_db, sql); }
+Comando Conexao::preparar(const QString& sql) { return Comando(m_db, sql, m_texto_utf8); }
 
 void Conexao::executar(const QString& sql, const Parametros& parametros) {
-    Comando c(m_db, sql);
+    Comando c(m_db, sql, m_texto_utf8);
     c.vincular_todos(parametros);
     c.executar();
 }
@@ -236,7 +363,7 @@ void Conexao::executar_script(const QString& sql) {
 }
 
 std::vector<Linha> Conexao::consultar(const QString& sql, const Parametros& parametros) {
-    Comando c(m_db, sql);
+    Comando c(m_db, sql, m_texto_utf8);
     c.vincular_todos(parametros);
     std::vector<Linha> linhas;
     while (c.proxima()) linhas.push_back(c.linha());
@@ -244,14 +371,14 @@ std::vector<Linha> Conexao::consultar(const QString& sql, const Parametros& para
 }
 
 std::optional<Linha> Conexao::consultar_um(const QString& sql, const Parametros& parametros) {
-    Comando c(m_db, sql);
+    Comando c(m_db, sql, m_texto_utf8);
     c.vincular_todos(parametros);
     if (c.proxima()) return c.linha();
     return std::nullopt;
 }
 
 QVariant Conexao::escalar(const QString& sql, const Parametros& parametros) {
-    Comando c(m_db, sql);
+    Comando c(m_db, sql, m_texto_utf8);
     c.vincular_todos(parametros);
     if (c.proxima()) return c.coluna(0);
     return QVariant();

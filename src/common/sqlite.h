@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 
@@ -22,20 +24,32 @@ namespace ourivel::db {
 
 using Parametros = std::vector<QVariant>;
 
+// Column names of a result, shared by all its rows, with a name index.
+struct Colunas {
+    explicit Colunas(std::vector<QString> nomes);
+    int indice(const QString& nome) const;  // -1 when missing
+    std::vector<QString> nomes;
+    QHash<QString, int> mapa;
+};
+
 // One result row, read by column name. Missing columns read as the default, so
 // code written for the newest schema also reads rows of older files.
+//
+// A row keeps the engine's values as they came: numbers in place and the bytes
+// of all its texts in one buffer, decoded only when read. Listing tens of
+// thousands of expenses therefore costs two allocations a row, not one a cell.
 class Linha {
 public:
     Linha() = default;
     Linha(std::shared_ptr<const std::vector<QString>> colunas, std::vector<QVariant> valores);
 
-    bool vazia() const { return m_valores.empty(); }
+    bool vazia() const { return m_celulas.empty(); }
     bool tem(const QString& coluna) const { return indice(coluna) >= 0; }
     const std::vector<QString>& colunas() const;
 
     // The stored value; a null QVariant when the column is missing or NULL.
     QVariant valor(const QString& coluna) const;
-    bool nulo(const QString& coluna) const { return valor(coluna).isNull(); }
+    bool nulo(const QString& coluna) const;
     // NULL or a missing column give the default; other values are converted.
     QString texto(const QString& coluna, const QString& padrao = QString()) const;
     double real(const QString& coluna, double padrao = 0.0) const;
@@ -46,16 +60,37 @@ public:
     void definir(const QString& coluna, const QVariant& valor);
 
 private:
-    int indice(const QString& coluna) const;
+    friend class Comando;
+    enum class Tipo : unsigned char { Nulo, Inteiro, Real, Texto, Blob, Variante };
+    struct Celula {
+        Tipo tipo = Tipo::Nulo;
+        union {
+            qint64 inteiro;
+            double real;
+            struct {
+                qint32 inicio;
+                qint32 tamanho;
+            } bytes;
+            qint64 variante;  // index into m_variantes
+        };
+        Celula() : inteiro(0) {}
+    };
 
-    std::shared_ptr<const std::vector<QString>> m_colunas;
-    std::vector<QVariant> m_valores;
+    int indice(const QString& coluna) const;
+    QVariant valor_celula(const Celula& c) const;
+
+    std::shared_ptr<const Colunas> m_colunas;
+    std::vector<Celula> m_celulas;
+    QByteArray m_bytes;
+    std::vector<QVariant> m_variantes;
 };
 
 // A prepared statement. Parameters are 1-based as in SQLite.
 class Comando {
 public:
-    Comando(sqlite3* db, const QString& sql);
+    // `texto_utf8`: the database stores texts as UTF-8 (the default), so text
+    // bytes can be taken as they are stored.
+    Comando(sqlite3* db, const QString& sql, bool texto_utf8 = true);
     ~Comando();
     Comando(const Comando&) = delete;
     Comando& operator=(const Comando&) = delete;
@@ -78,12 +113,15 @@ private:
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
     QString m_sql;
-    std::shared_ptr<const std::vector<QString>> m_nomes;
+    std::shared_ptr<const Colunas> m_nomes;
+    bool m_texto_utf8 = true;
 };
 
 // One open database connection. It may be used from a thread other than the
-// one that opened it (the engine serialises calls), but never from two at once
-// by design of the program.
+// one that opened it, but never from two at once: the program hands a store to
+// a worker only while the window thread waits for it. The connection is opened
+// without the engine's per-call mutex, which would otherwise be taken several
+// times for every cell read.
 class Conexao {
 public:
     // Opens, creating the file when missing. Fails (ErroBanco) when the file is
@@ -123,6 +161,7 @@ private:
     QString m_caminho;
     int m_profundidade = 0;
     int m_proximo_savepoint = 0;
+    bool m_texto_utf8 = true;
 };
 
 // Guards one unit of work. The outermost guard opens a transaction and commits
