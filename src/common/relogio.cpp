@@ -31,7 +31,9 @@ QDateTime agora() {
     return g_ultima_leitura;
 }
 
-QDate hoje() { return agora().date(); }
+QDate hoje() {
+    return agora().date();
+}
 
 void fixar(const QDateTime& momento) {
     std::lock_guard trava(g_mutex);
@@ -39,7 +41,9 @@ void fixar(const QDateTime& momento) {
     g_momento = momento;
 }
 
-void fixar(const QDate& dia) { fixar(QDateTime(dia, QTime(12, 0, 0))); }
+void fixar(const QDate& dia) {
+    fixar(QDateTime(dia, QTime(12, 0, 0)));
+}
 
 void liberar() {
     std::lock_guard trava(g_mutex);

@@ -42,7 +42,9 @@ Colunas::Colunas(std::vector<QString> n) : nomes(std::move(n)) {
     for (int i = static_cast<int>(nomes.size()) - 1; i >= 0; --i) mapa.insert(nomes[static_cast<size_t>(i)], i);
 }
 
-int Colunas::indice(const QString& nome) const { return mapa.value(nome, -1); }
+int Colunas::indice(const QString& nome) const {
+    return mapa.value(nome, -1);
+}
 
 Linha::Linha(std::shared_ptr<const std::vector<QString>> colunas, std::vector<QVariant> valores)
     : m_colunas(colunas ? std::make_shared<const Colunas>(*colunas) : nullptr) {
@@ -134,8 +136,7 @@ double Linha::real(const QString& coluna, double padrao) const {
             const QVariant v = valor_celula(c);
             if (v.isNull()) return padrao;
             bool ok = false;
-            const double d =
-                v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
+            const double d = v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
             return ok ? d : padrao;
         }
     }
@@ -258,9 +259,13 @@ void Comando::reiniciar() {
     sqlite3_clear_bindings(m_stmt);
 }
 
-int Comando::quantidade_colunas() const { return sqlite3_column_count(m_stmt); }
+int Comando::quantidade_colunas() const {
+    return sqlite3_column_count(m_stmt);
+}
 
-QVariant Comando::coluna(int indice) const { return ler_coluna(m_stmt, indice); }
+QVariant Comando::coluna(int indice) const {
+    return ler_coluna(m_stmt, indice);
+}
 
 Linha Comando::linha() const {
     const int n = quantidade_colunas();
@@ -295,9 +300,8 @@ Linha Comando::linha() const {
                 // The blob accessor also serves texts (UTF-8 databases): it hands out
                 // the bytes in place, where the text accessor would first copy them
                 // to add a terminating zero.
-                const char* dados = texto && !m_texto_utf8
-                                        ? reinterpret_cast<const char*>(sqlite3_value_text(v))
-                                        : static_cast<const char*>(sqlite3_value_blob(v));
+                const char* dados = texto && !m_texto_utf8 ? reinterpret_cast<const char*>(sqlite3_value_text(v))
+                                                           : static_cast<const char*>(sqlite3_value_blob(v));
                 const int tamanho = sqlite3_value_bytes(v);
                 c.tipo = texto ? Linha::Tipo::Texto : Linha::Tipo::Blob;
                 c.bytes.inicio = static_cast<qint32>(l.m_bytes.size());
@@ -334,6 +338,10 @@ Conexao::Conexao(const QString& caminho) : m_caminho(caminho) {
     try {
         escalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
         m_texto_utf8 = escalar(QStringLiteral("PRAGMA encoding")).toString() == QLatin1String("UTF-8");
+        // Years of expenses make a file of tens of megabytes that listings and
+        // renumbering read whole; the default cache (2 MiB) would send every such
+        // read back to the disk. Pages are only allocated as they are used.
+        executar_script(QStringLiteral("PRAGMA cache_size = -65536"));
     } catch (...) {
         sqlite3_close(m_db);
         m_db = nullptr;
@@ -345,7 +353,9 @@ Conexao::~Conexao() {
     if (m_db) sqlite3_close_v2(m_db);
 }
 
-Comando Conexao::preparar(const QString& sql) { return Comando(m_db, sql, m_texto_utf8); }
+Comando Conexao::preparar(const QString& sql) {
+    return Comando(m_db, sql, m_texto_utf8);
+}
 
 void Conexao::executar(const QString& sql, const Parametros& parametros) {
     Comando c(m_db, sql, m_texto_utf8);
@@ -384,9 +394,13 @@ QVariant Conexao::escalar(const QString& sql, const Parametros& parametros) {
     return QVariant();
 }
 
-qint64 Conexao::ultimo_id() const { return sqlite3_last_insert_rowid(m_db); }
+qint64 Conexao::ultimo_id() const {
+    return sqlite3_last_insert_rowid(m_db);
+}
 
-int Conexao::alteracoes() const { return sqlite3_changes(m_db); }
+int Conexao::alteracoes() const {
+    return sqlite3_changes(m_db);
+}
 
 std::vector<QString> Conexao::colunas(const QString& tabela) {
     std::vector<QString> nomes;

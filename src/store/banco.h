@@ -172,6 +172,8 @@ public:
     void snapshot();
 
 private:
+    bool renumerar_por_blocos(const QString& tabela, const std::vector<qint64>& ids);
+
     QString m_caminho;
     db::Conexao m_conn;
     bool m_status_normalizados = false;

@@ -189,8 +189,8 @@ void adicionar_colunas(Banco& banco, const QString& tabela, std::initializer_lis
     for (const Coluna& c : colunas) {
         const QString nome = QString::fromUtf8(c.nome);
         if (existentes.count(nome)) continue;
-        banco.conn().executar_script(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                                         .arg(tabela, nome, QString::fromUtf8(c.definicao)));
+        banco.conn().executar_script(
+            QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(tabela, nome, QString::fromUtf8(c.definicao)));
         existentes.insert(nome);
     }
 }
@@ -223,7 +223,9 @@ Banco::Banco(const QString& db_path) : m_caminho(db_path), m_conn(db_path) {
 
 Banco::~Banco() = default;
 
-std::vector<QString> Banco::cols(const QString& tabela) { return m_conn.colunas(tabela); }
+std::vector<QString> Banco::cols(const QString& tabela) {
+    return m_conn.colunas(tabela);
+}
 
 void Banco::criar() {
     db::Transacao t(m_conn);
@@ -233,8 +235,8 @@ void Banco::criar() {
     // An investimentos table from an older version may predate these two.
     adicionar_colunas(*this, QStringLiteral("investimentos"),
                       {{"data_aplicacao", "TEXT"}, {"conta_vinculada", "TEXT DEFAULT ''"}});
-    for (const QString* ddl : {&SQL_CRIAR_CONFIG, &SQL_CRIAR_INDICADORES, &SQL_CRIAR_TESOURO,
-                               &SQL_CRIAR_MOVIMENTACOES, &SQL_CRIAR_HISTORICO, &SQL_CRIAR_SALDO_HISTORICO})
+    for (const QString* ddl : {&SQL_CRIAR_CONFIG, &SQL_CRIAR_INDICADORES, &SQL_CRIAR_TESOURO, &SQL_CRIAR_MOVIMENTACOES,
+                               &SQL_CRIAR_HISTORICO, &SQL_CRIAR_SALDO_HISTORICO})
         m_conn.executar_script(*ddl);
     t.confirmar();
 }
@@ -249,14 +251,15 @@ void Banco::migrar() {
 
     db::Transacao t(m_conn);
 
-    adicionar_colunas(*this, saldos,
-                      {{"tipo", "TEXT DEFAULT 'Banco'"}, {"titular_nome", "TEXT DEFAULT ''"},
-                       {"banco_nome", "TEXT DEFAULT ''"}});
+    adicionar_colunas(
+        *this, saldos,
+        {{"tipo", "TEXT DEFAULT 'Banco'"}, {"titular_nome", "TEXT DEFAULT ''"}, {"banco_nome", "TEXT DEFAULT ''"}});
 
     // Accounts of the first versions had only a name, which was the bank.
     sem_falhar(m_conn, [&] {
-        m_conn.executar(QStringLiteral("UPDATE saldos SET banco_nome = nome "
-                                       "WHERE banco_nome IS NULL OR banco_nome = ''"));
+        m_conn.executar(
+            QStringLiteral("UPDATE saldos SET banco_nome = nome "
+                           "WHERE banco_nome IS NULL OR banco_nome = ''"));
     });
 
     adicionar_colunas(*this, saldos,
@@ -313,8 +316,7 @@ void Banco::migrar() {
         adicionar_colunas(*this, tabela, {{"criado_em", "TEXT DEFAULT ''"}, {"atualizado_em", "TEXT DEFAULT ''"}});
 
     for (const QString& tabela : {despesas, investimentos, proventos, movimentacoes, saldos, cartoes})
-        adicionar_colunas(*this, tabela,
-                          {{"criado_por", "TEXT DEFAULT ''"}, {"atualizado_por", "TEXT DEFAULT ''"}});
+        adicionar_colunas(*this, tabela, {{"criado_por", "TEXT DEFAULT ''"}, {"atualizado_por", "TEXT DEFAULT ''"}});
 
     adicionar_colunas(*this, despesas,
                       {{"formula", "TEXT DEFAULT ''"},
@@ -339,12 +341,19 @@ void Banco::migrar() {
     });
 
     const std::initializer_list<Coluna> origem_importacao = {{"origem_import_id", "TEXT DEFAULT ''"},
-                                                              {"importacao_id", "INTEGER"}};
+                                                             {"importacao_id", "INTEGER"}};
     adicionar_colunas(*this, despesas, origem_importacao);
     adicionar_colunas(*this, movimentacoes, origem_importacao);
 
     m_conn.executar_script(SQL_CRIAR_IMPORTACOES);
     adicionar_colunas(*this, QStringLiteral("importacoes"), {{"quantidade_investimentos", "INTEGER DEFAULT 0"}});
+
+    // Every change records the day's totals, which sum the expenses still owed:
+    // on a file with years of settled bills this index keeps that read to the
+    // open rows. Its condition is the very text the queries use, or the engine
+    // would not pick it.
+    m_conn.executar_script(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_despesas_abertas ON despesas(id) WHERE ") +
+                           SQL_STATUS_ABERTO);
 
     t.confirmar();
 
@@ -356,39 +365,78 @@ void Banco::migrar() {
     }
 }
 
+// After a deletion the rows behind the gap form runs of consecutive ids, each
+// of which only moves down by a constant. Moving a whole run with one statement
+// that goes through it in ascending order rewrites each row once instead of twice
+// and never lands on an occupied id; the engine walks a rowid range in ascending
+// order, and should it ever not, the uniqueness check refuses the statement,
+// the savepoint undoes it and the caller falls back to the two-pass move.
+bool Banco::renumerar_por_blocos(const QString& tabela, const std::vector<qint64>& ids) {
+    db::Transacao t(m_conn);
+    try {
+        db::Comando mover =
+            m_conn.preparar(QStringLiteral("UPDATE %1 SET id = id - ? WHERE id BETWEEN ? AND ?").arg(tabela));
+        size_t i = 0;
+        while (i < ids.size()) {
+            const qint64 deslocamento = ids[i] - static_cast<qint64>(i + 1);
+            size_t fim = i;
+            while (fim + 1 < ids.size() && ids[fim + 1] == ids[fim] + 1) ++fim;
+            if (deslocamento != 0) {
+                mover.vincular(1, deslocamento).vincular(2, ids[i]).vincular(3, ids[fim]);
+                mover.executar();
+                mover.reiniciar();
+            }
+            i = fim + 1;
+        }
+    } catch (const ErroBanco&) {
+        return false;
+    }
+    t.confirmar();
+    return true;
+}
+
 void Banco::renumerar(const QString& tabela) {
     // The name is pasted into SQL, so only our own tables are accepted.
     if (!TABELAS_RENUMERAVEIS.contains(tabela))
         throw Erro(QStringLiteral("A tabela %1 não pode ser renumerada.").arg(tabela));
 
     db::Transacao t(m_conn);
+    // A table whose highest id equals its row count is already dense (ids are
+    // positive and unique), which is the usual case after deleting the newest
+    // row; counting is far cheaper than reading every id.
+    const auto resumo =
+        m_conn.consultar_um(QStringLiteral("SELECT count(*) AS n, max(id) AS maior FROM %1").arg(tabela));
+    const qint64 quantidade = resumo->inteiro(QStringLiteral("n"));
+    const qint64 maior = resumo->inteiro(QStringLiteral("maior"));
+    const qint64 menor =
+        quantidade > 0 ? m_conn.escalar(QStringLiteral("SELECT min(id) FROM %1").arg(tabela)).toLongLong() : 1;
     std::vector<qint64> ids;
-    {
+    if (maior != quantidade || menor < 1) {
         db::Comando c = m_conn.preparar(QStringLiteral("SELECT id FROM %1 ORDER BY id").arg(tabela));
         while (c.proxima()) ids.push_back(c.coluna(0).toLongLong());
     }
 
-    // Two passes so that no two rows ever share an id: first to the negative of
-    // the new id, then back to positive. Ids are ascending, so the rows already
-    // in place form a prefix and are left alone; after deleting a recent row
-    // only the rows after it move.
-    db::Comando mover = m_conn.preparar(QStringLiteral("UPDATE %1 SET id = ? WHERE id = ?").arg(tabela));
-    bool moveu = false;
-    for (size_t i = 0; i < ids.size(); ++i) {
-        const qint64 novo = static_cast<qint64>(i) + 1;
-        if (ids[i] == novo) continue;
-        mover.vincular(1, -novo).vincular(2, ids[i]);
-        mover.executar();
-        mover.reiniciar();
-        moveu = true;
+    if (!ids.empty() && !renumerar_por_blocos(tabela, ids)) {
+        // Two passes so that no two rows ever share an id: first to the negative
+        // of the new id, then back to positive. Ids are ascending, so the rows
+        // already in place form a prefix and are left alone.
+        db::Comando mover = m_conn.preparar(QStringLiteral("UPDATE %1 SET id = ? WHERE id = ?").arg(tabela));
+        bool moveu = false;
+        for (size_t i = 0; i < ids.size(); ++i) {
+            const qint64 novo = static_cast<qint64>(i) + 1;
+            if (ids[i] == novo) continue;
+            mover.vincular(1, -novo).vincular(2, ids[i]);
+            mover.executar();
+            mover.reiniciar();
+            moveu = true;
+        }
+        if (moveu) m_conn.executar(QStringLiteral("UPDATE %1 SET id = -id WHERE id < 0").arg(tabela));
     }
-    if (moveu) m_conn.executar(QStringLiteral("UPDATE %1 SET id = -id WHERE id < 0").arg(tabela));
 
     // The next insert must receive n + 1.
     m_conn.executar(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), {tabela});
-    if (!ids.empty())
-        m_conn.executar(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"),
-                        {tabela, static_cast<qint64>(ids.size())});
+    if (quantidade > 0)
+        m_conn.executar(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), {tabela, quantidade});
     t.confirmar();
 }
 
@@ -408,10 +456,10 @@ int Banco::normalizar_vencimento_faturas() {
     if (dia_por_cartao.isEmpty()) return 0;
 
     db::Transacao t(m_conn);
-    const std::vector<db::Linha> compras = m_conn.consultar(
-        QStringLiteral("SELECT id, cartao_nome, vencimento FROM despesas "
-                       "WHERE cartao_nome IS NOT NULL AND cartao_nome <> '' "
-                       "AND vencimento IS NOT NULL AND vencimento <> ''"));
+    const std::vector<db::Linha> compras =
+        m_conn.consultar(QStringLiteral("SELECT id, cartao_nome, vencimento FROM despesas "
+                                        "WHERE cartao_nome IS NOT NULL AND cartao_nome <> '' "
+                                        "AND vencimento IS NOT NULL AND vencimento <> ''"));
     db::Comando gravar =
         m_conn.preparar(QStringLiteral("UPDATE despesas SET vencimento = ?, atualizado_em = ? WHERE id = ?"));
     const QString agora = agora_iso();

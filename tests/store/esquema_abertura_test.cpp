@@ -124,9 +124,13 @@ TEST_F(BancoTeste, ArquivoNovoTemTodasAsTabelasComAsColunasEmOrdem) {
         EXPECT_EQ(b().cols(tabela), colunas) << tabela.toStdString();
     }
     EXPECT_EQ(tabelas_do_usuario(conn()), esperadas);
-    // No secondary index; only the uniqueness rules (automatic indexes) exist.
-    EXPECT_EQ(escalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' "
+    // Uniqueness rules are only the stated ones (automatic indexes); the one index
+    // of our own is for speed and must never refuse a row.
+    EXPECT_EQ(escalar(QStringLiteral("SELECT group_concat(name) FROM sqlite_master WHERE type = 'index' "
                                      "AND name NOT LIKE 'sqlite_autoindex_%'"))
+                  .toString(),
+              QStringLiteral("idx_despesas_abertas"));
+    EXPECT_EQ(escalar(QStringLiteral("SELECT count(*) FROM pragma_index_list('despesas') WHERE \"unique\" = 1"))
                   .toLongLong(),
               0);
     EXPECT_EQ(contar(QStringLiteral("historico")), 1);

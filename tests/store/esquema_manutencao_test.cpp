@@ -64,6 +64,28 @@ TEST_F(RenumerarTeste, IdsFicamDensosEOProximoRecebeNMaisUm) {
     }
 }
 
+TEST_F(RenumerarTeste, VariasLacunasEIdsForaDeOrdemDeArquivosAntigos) {
+    const auto& despesas = TABELAS[0];
+    // Ids as an older file or a bulk deletion may leave them: several gaps, a
+    // run that starts high, and a zero and a negative id that must not collide.
+    const std::pair<qint64, const char*> linhas_iniciais[] = {{-4, "n"}, {0, "z"}, {2, "a"}, {3, "b"},
+                                                               {7, "c"}, {8, "d"}, {9, "e"}, {40, "f"}};
+    for (const auto& [id, nome] : linhas_iniciais)
+        conn().executar(QStringLiteral("INSERT INTO despesas (id, nome, categoria, valor_total, status, prioridade, "
+                                       "criado_em, atualizado_em) VALUES (?, ?, 'Boleto', 1, 'Pendente', 'Média', "
+                                       "'x', 'x')"),
+                        {id, QString::fromUtf8(nome)});
+    b().renumerar(QStringLiteral("despesas"));
+    EXPECT_EQ(linhas(despesas), (QStringList{"1:n", "2:z", "3:a", "4:b", "5:c", "6:d", "7:e", "8:f"}));
+    EXPECT_EQ(inserir(despesas, QStringLiteral("g")), 9);
+
+    // Two deletions in the middle, one renumbering.
+    excluir(despesas, 2);
+    excluir(despesas, 5);
+    b().renumerar(QStringLiteral("despesas"));
+    EXPECT_EQ(linhas(despesas), (QStringList{"1:n", "2:a", "3:b", "4:d", "5:e", "6:f", "7:g"}));
+}
+
 TEST_F(RenumerarTeste, JuntaSeATransacaoDeQuemChama) {
     const auto& despesas = TABELAS[0];
     for (const char* nome : {"a", "b", "c"}) inserir(despesas, QString::fromUtf8(nome));
