@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 namespace ourivel::db {
 
 namespace {
@@ -278,7 +280,11 @@ Linha Comando::linha() const {
     Linha l;
     l.m_colunas = m_nomes;
     l.m_celulas.resize(static_cast<size_t>(n));
-    l.m_bytes.reserve(256);
+    // First pass: numbers into their cells, and where each text lies in the
+    // engine's memory (valid until the next step); second pass: all text bytes
+    // into one buffer of the exact size.
+    m_origens.resize(static_cast<size_t>(n));
+    qsizetype total = 0;
     for (int i = 0; i < n; ++i) {
         Linha::Celula& c = l.m_celulas[static_cast<size_t>(i)];
         // One value handle per cell: each sqlite3_column_* call costs an API
@@ -300,17 +306,28 @@ Linha Comando::linha() const {
                 // The blob accessor also serves texts (UTF-8 databases): it hands out
                 // the bytes in place, where the text accessor would first copy them
                 // to add a terminating zero.
-                const char* dados = texto && !m_texto_utf8 ? reinterpret_cast<const char*>(sqlite3_value_text(v))
-                                                           : static_cast<const char*>(sqlite3_value_blob(v));
+                m_origens[static_cast<size_t>(i)] = texto && !m_texto_utf8
+                                                        ? reinterpret_cast<const char*>(sqlite3_value_text(v))
+                                                        : static_cast<const char*>(sqlite3_value_blob(v));
                 const int tamanho = sqlite3_value_bytes(v);
                 c.tipo = texto ? Linha::Tipo::Texto : Linha::Tipo::Blob;
-                c.bytes.inicio = static_cast<qint32>(l.m_bytes.size());
+                c.bytes.inicio = static_cast<qint32>(total);
                 c.bytes.tamanho = tamanho;
-                if (tamanho > 0) l.m_bytes.append(dados, tamanho);
+                total += tamanho;
                 break;
             }
             default:
                 break;
+        }
+    }
+    if (total > 0) {
+        l.m_bytes = QByteArray(total, Qt::Uninitialized);
+        char* destino = l.m_bytes.data();
+        for (int i = 0; i < n; ++i) {
+            const Linha::Celula& c = l.m_celulas[static_cast<size_t>(i)];
+            if ((c.tipo == Linha::Tipo::Texto || c.tipo == Linha::Tipo::Blob) && c.bytes.tamanho > 0)
+                std::memcpy(destino + c.bytes.inicio, m_origens[static_cast<size_t>(i)],
+                            static_cast<size_t>(c.bytes.tamanho));
         }
     }
     return l;

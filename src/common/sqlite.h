@@ -115,6 +115,7 @@ private:
     QString m_sql;
     std::shared_ptr<const Colunas> m_nomes;
     bool m_texto_utf8 = true;
+    mutable std::vector<const char*> m_origens;  // scratch of linha()
 };
 
 // One open database connection. It may be used from a thread other than the

@@ -172,6 +172,12 @@ std::vector<db::Linha> Banco::listar_despesas(const QString& busca, const QStrin
     };
     std::vector<Chave> chaves;
     std::vector<db::Linha> linhas;
+    // Expense ids are kept dense, so the highest id is the row count: reserving
+    // it spares the repeated growth of two vectors of tens of thousands of rows.
+    const qint64 estimativa =
+        std::clamp<qint64>(m_conn.escalar(QStringLiteral("SELECT max(id) FROM despesas")).toLongLong(), 0, 1'000'000);
+    chaves.reserve(static_cast<size_t>(estimativa));
+    linhas.reserve(static_cast<size_t>(estimativa));
     db::Comando cmd = m_conn.preparar(sql);
     cmd.vincular_todos(parametros);
     while (cmd.proxima()) {

@@ -354,6 +354,9 @@ void Banco::migrar() {
     // would not pick it.
     m_conn.executar_script(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_despesas_abertas ON despesas(id) WHERE ") +
                            SQL_STATUS_ABERTO);
+    // Every listing re-evaluates the formulas, which are a few rows among many.
+    m_conn.executar_script(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS idx_despesas_formula ON despesas(id) WHERE coalesce(formula, '') <> ''"));
 
     t.confirmar();
 

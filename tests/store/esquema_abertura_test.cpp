@@ -124,12 +124,12 @@ TEST_F(BancoTeste, ArquivoNovoTemTodasAsTabelasComAsColunasEmOrdem) {
         EXPECT_EQ(b().cols(tabela), colunas) << tabela.toStdString();
     }
     EXPECT_EQ(tabelas_do_usuario(conn()), esperadas);
-    // Uniqueness rules are only the stated ones (automatic indexes); the one index
-    // of our own is for speed and must never refuse a row.
-    EXPECT_EQ(escalar(QStringLiteral("SELECT group_concat(name) FROM sqlite_master WHERE type = 'index' "
-                                     "AND name NOT LIKE 'sqlite_autoindex_%'"))
+    // Uniqueness rules are only the stated ones (automatic indexes); the indexes
+    // of our own are for speed and must never refuse a row.
+    EXPECT_EQ(escalar(QStringLiteral("SELECT group_concat(name) FROM (SELECT name FROM sqlite_master "
+                                     "WHERE type = 'index' AND name NOT LIKE 'sqlite_autoindex_%' ORDER BY name)"))
                   .toString(),
-              QStringLiteral("idx_despesas_abertas"));
+              QStringLiteral("idx_despesas_abertas,idx_despesas_formula"));
     EXPECT_EQ(escalar(QStringLiteral("SELECT count(*) FROM pragma_index_list('despesas') WHERE \"unique\" = 1"))
                   .toLongLong(),
               0);
