@@ -191,7 +191,8 @@ TEST_F(CaminhosTest, RelatorioSubstituiOAnterior) {
     escrever_relatorio_caminhos();
     const QString texto = ler(caminho_relatorio_caminhos_app());
     EXPECT_TRUE(texto.startsWith(QStringLiteral("OURIVEL - CAMINHOS DE DADOS\n")));
-    EXPECT_FALSE(texto.contains(QLatin1Char('z')));
+    // Temporary folder names may hold a z of their own; the old content was a long run of them.
+    EXPECT_FALSE(texto.contains(QString(20, QLatin1Char('z'))));
 }
 
 TEST_F(CaminhosTest, FalhaDaPreparacaoFicaNoLogENaoSai) {
