@@ -1,5 +1,6 @@
 // The built program started for real, from a copy in a temporary application
 // folder, so that its paths report and crash file never land in the build tree.
+#include "apoio/somente_leitura.h"
 #include "common/sqlite.h"
 
 #include "startup/impressao_qt.h"
@@ -91,7 +92,7 @@ TEST_F(InicioTest, BancoDeUsuariosInutilizavelCaiNoArquivoDeErro) {
     const struct {
         const char* nome;
         std::function<std::shared_ptr<void>(const QString& caminho)> preparar;  // keeps its state alive during the run
-        bool so_sem_root;
+        bool precisa_estado;
     } casos[] = {
         {"arquivo que não é banco",
          [](const QString& caminho) {
@@ -111,17 +112,17 @@ TEST_F(InicioTest, BancoDeUsuariosInutilizavelCaiNoArquivoDeErro) {
         {"banco só para leitura",
          [](const QString& caminho) {
              { db::Conexao(caminho).executar_script(QStringLiteral("CREATE TABLE t (a INTEGER)")); }
-             QFile::setPermissions(caminho, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-             return std::shared_ptr<void>();
+             auto guarda = std::make_shared<teste::SomenteLeitura>(caminho);
+             return guarda->ok() ? std::static_pointer_cast<void>(guarda) : nullptr;
          },
-         // root writes through any permission bits
          true},
     };
     for (const auto& caso : casos) {
-        if (caso.so_sem_root && geteuid() == 0) continue;
         QFile::remove(usuarios_db());
         QFile::remove(arquivo_erro());
         const std::shared_ptr<void> estado = caso.preparar(usuarios_db());
+        // Read-only needs a way to stop even root from writing; without one the case is skipped.
+        if (caso.precisa_estado && !estado) continue;
 
         const Execucao r = executar();
         EXPECT_EQ(r.codigo, 1) << caso.nome;

@@ -1,6 +1,7 @@
 // Opening a finance file: the shape a new file gets, what a second opening
 // leaves alone, how old files are brought up to date, and which files refuse.
 #include "apoio_banco.h"
+#include "apoio/somente_leitura.h"
 
 #include "common/erro.h"
 #include "common/sqlite.h"
@@ -337,7 +338,7 @@ TEST_F(ArquivoInutilTeste, TravadoOuQueNaoEBancoNaoAbre) {
 }
 
 TEST_F(ArquivoInutilTeste, SomenteLeituraNaoAbre) {
-    if (::geteuid() == 0) GTEST_SKIP() << "como root, 0444 não impede a escrita";
-    ASSERT_EQ(::chmod(caminho().toLocal8Bit().constData(), 0444), 0);
+    const teste::SomenteLeitura somente_leitura(caminho());
+    if (!somente_leitura.ok()) GTEST_SKIP() << "sem como tornar o arquivo só para leitura aqui";
     EXPECT_THROW(Banco b(caminho()), ErroBanco);
 }
