@@ -88,23 +88,27 @@ QVariant Linha::valor_celula(const Celula& c) const {
     return QVariant();
 }
 
-QVariant Linha::valor(const QString& coluna) const {
+const Linha::Celula* Linha::celula_de(const QString& coluna) const {
     const int i = indice(coluna);
-    return i < 0 ? QVariant() : valor_celula(m_celulas[static_cast<size_t>(i)]);
+    return i < 0 ? nullptr : &m_celulas[static_cast<size_t>(i)];
+}
+
+QVariant Linha::valor(const QString& coluna) const {
+    const Celula* c = celula_de(coluna);
+    return c ? valor_celula(*c) : QVariant();
 }
 
 bool Linha::nulo(const QString& coluna) const {
-    const int i = indice(coluna);
-    if (i < 0) return true;
-    const Celula& c = m_celulas[static_cast<size_t>(i)];
-    if (c.tipo == Tipo::Variante) return m_variantes[static_cast<size_t>(c.variante)].isNull();
-    return c.tipo == Tipo::Nulo;
+    const Celula* c = celula_de(coluna);
+    if (!c) return true;
+    if (c->tipo == Tipo::Variante) return m_variantes[static_cast<size_t>(c->variante)].isNull();
+    return c->tipo == Tipo::Nulo;
 }
 
 QString Linha::texto(const QString& coluna, const QString& padrao) const {
-    const int i = indice(coluna);
-    if (i < 0) return padrao;
-    const Celula& c = m_celulas[static_cast<size_t>(i)];
+    const Celula* celula = celula_de(coluna);
+    if (!celula) return padrao;
+    const Celula& c = *celula;
     switch (c.tipo) {
         case Tipo::Nulo:
             return padrao;
@@ -124,9 +128,9 @@ QString Linha::texto(const QString& coluna, const QString& padrao) const {
 }
 
 double Linha::real(const QString& coluna, double padrao) const {
-    const int i = indice(coluna);
-    if (i < 0) return padrao;
-    const Celula& c = m_celulas[static_cast<size_t>(i)];
+    const Celula* celula = celula_de(coluna);
+    if (!celula) return padrao;
+    const Celula& c = *celula;
     switch (c.tipo) {
         case Tipo::Nulo:
             return padrao;
@@ -145,9 +149,9 @@ double Linha::real(const QString& coluna, double padrao) const {
 }
 
 qint64 Linha::inteiro(const QString& coluna, qint64 padrao) const {
-    const int i = indice(coluna);
-    if (i < 0) return padrao;
-    const Celula& c = m_celulas[static_cast<size_t>(i)];
+    const Celula* celula = celula_de(coluna);
+    if (!celula) return padrao;
+    const Celula& c = *celula;
     switch (c.tipo) {
         case Tipo::Nulo:
             return padrao;

@@ -77,6 +77,7 @@ private:
     };
 
     int indice(const QString& coluna) const;
+    const Celula* celula_de(const QString& coluna) const;  // null when the column is missing
     QVariant valor_celula(const Celula& c) const;
 
     std::shared_ptr<const Colunas> m_colunas;
