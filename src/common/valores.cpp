@@ -15,10 +15,9 @@ namespace ourivel {
 const QStringList TIPOS_CONTA = {QStringLiteral("Banco"), QStringLiteral("Empresa"), QStringLiteral("Outros")};
 
 const QStringList TIPOS_DESPESA = {
-    QStringLiteral("Boleto"),     QStringLiteral("Cartão"),   QStringLiteral("Empréstimo"),
-    QStringLiteral("INSS"),       QStringLiteral("IPTU"),     QStringLiteral("IPVA"),
-    QStringLiteral("Imposto PJ"), QStringLiteral("Internet"), QStringLiteral("Água"),
-    QStringLiteral("Luz"),        QStringLiteral("Telefone"), QStringLiteral("Diversos"),
+    QStringLiteral("Boleto"), QStringLiteral("Cartão"), QStringLiteral("Empréstimo"), QStringLiteral("INSS"),
+    QStringLiteral("IPTU"),   QStringLiteral("IPVA"),   QStringLiteral("Imposto PJ"), QStringLiteral("Internet"),
+    QStringLiteral("Água"),   QStringLiteral("Luz"),    QStringLiteral("Telefone"),   QStringLiteral("Diversos"),
 };
 
 const QStringList STATUS_DESPESA = {
@@ -37,13 +36,15 @@ const QStringList PRIORIDADES = {QStringLiteral("Baixa"), QStringLiteral("Média
                                  QStringLiteral("Urgente")};
 
 const QStringList MESES_PT_RELATORIO = {
-    QStringLiteral("Janeiro"), QStringLiteral("Fevereiro"), QStringLiteral("Março"),    QStringLiteral("Abril"),
-    QStringLiteral("Maio"),    QStringLiteral("Junho"),     QStringLiteral("Julho"),    QStringLiteral("Agosto"),
-    QStringLiteral("Setembro"), QStringLiteral("Outubro"),  QStringLiteral("Novembro"), QStringLiteral("Dezembro"),
+    QStringLiteral("Janeiro"),  QStringLiteral("Fevereiro"), QStringLiteral("Março"),    QStringLiteral("Abril"),
+    QStringLiteral("Maio"),     QStringLiteral("Junho"),     QStringLiteral("Julho"),    QStringLiteral("Agosto"),
+    QStringLiteral("Setembro"), QStringLiteral("Outubro"),   QStringLiteral("Novembro"), QStringLiteral("Dezembro"),
 };
 
-const QString SQL_STATUS_ABERTO =
-    QStringLiteral("status NOT IN ('Pago no Cartão','Pago no Dinheiro','Não vou pagar')");
+const QString SQL_STATUS_ABERTO = QStringLiteral("status NOT IN ('Pago no Cartão','Pago no Dinheiro','Não vou pagar')");
+const QString SQL_STATUS_FORA_DO_VOCABULARIO = QStringLiteral(
+    "(status IS NULL OR status NOT IN ('Pendente','Pago no Cartão','Pago no Dinheiro','Não vou pagar',"
+    "'Parcelar Cartão'))");
 
 const QString TIPO_DINHEIRO_FISICO = QStringLiteral("Dinheiro físico");
 
@@ -120,11 +121,17 @@ QString mapa_status_legado(const QString& status, bool* encontrado) {
     return resultado;
 }
 
-QString hoje_iso() { return relogio::hoje().toString(QStringLiteral("yyyy-MM-dd")); }
+QString hoje_iso() {
+    return relogio::hoje().toString(QStringLiteral("yyyy-MM-dd"));
+}
 
-QString agora_iso() { return relogio::agora().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")); }
+QString agora_iso() {
+    return relogio::agora().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
+}
 
-QString dinheiro(const QVariant& valor) { return dinheiro(numero_ou_zero(valor)); }
+QString dinheiro(const QVariant& valor) {
+    return dinheiro(numero_ou_zero(valor));
+}
 
 QString dinheiro(double valor) {
     if (!std::isfinite(valor)) valor = 0.0;
@@ -187,11 +194,11 @@ double parse_valor(const QString& txt) {
 namespace {
 
 const QString ESPECIAIS[] = {
-    QStringLiteral("zero"),     QStringLiteral("um"),        QStringLiteral("dois"),     QStringLiteral("três"),
-    QStringLiteral("quatro"),   QStringLiteral("cinco"),     QStringLiteral("seis"),     QStringLiteral("sete"),
-    QStringLiteral("oito"),     QStringLiteral("nove"),      QStringLiteral("dez"),      QStringLiteral("onze"),
-    QStringLiteral("doze"),     QStringLiteral("treze"),     QStringLiteral("quatorze"), QStringLiteral("quinze"),
-    QStringLiteral("dezesseis"), QStringLiteral("dezessete"), QStringLiteral("dezoito"), QStringLiteral("dezenove"),
+    QStringLiteral("zero"),      QStringLiteral("um"),        QStringLiteral("dois"),     QStringLiteral("três"),
+    QStringLiteral("quatro"),    QStringLiteral("cinco"),     QStringLiteral("seis"),     QStringLiteral("sete"),
+    QStringLiteral("oito"),      QStringLiteral("nove"),      QStringLiteral("dez"),      QStringLiteral("onze"),
+    QStringLiteral("doze"),      QStringLiteral("treze"),     QStringLiteral("quatorze"), QStringLiteral("quinze"),
+    QStringLiteral("dezesseis"), QStringLiteral("dezessete"), QStringLiteral("dezoito"),  QStringLiteral("dezenove"),
 };
 
 const QString DEZENAS[] = {
@@ -200,9 +207,9 @@ const QString DEZENAS[] = {
 };
 
 const QString CENTENAS[] = {
-    QStringLiteral("cem"),        QStringLiteral("duzentos"),   QStringLiteral("trezentos"),
+    QStringLiteral("cem"),          QStringLiteral("duzentos"),   QStringLiteral("trezentos"),
     QStringLiteral("quatrocentos"), QStringLiteral("quinhentos"), QStringLiteral("seiscentos"),
-    QStringLiteral("setecentos"), QStringLiteral("oitocentos"), QStringLiteral("novecentos"),
+    QStringLiteral("setecentos"),   QStringLiteral("oitocentos"), QStringLiteral("novecentos"),
 };
 
 constexpr std::uint64_t MIL = 1000;
@@ -263,7 +270,9 @@ QString ate_999(int n) {
     return n % 100 ? centena + QStringLiteral(" e ") + ate_999(n % 100) : centena;
 }
 
-QString numero_por_extenso_reais(const QVariant& valor) { return numero_por_extenso_reais(numero_ou_zero(valor)); }
+QString numero_por_extenso_reais(const QVariant& valor) {
+    return numero_por_extenso_reais(numero_ou_zero(valor));
+}
 
 QString numero_por_extenso_reais(double valor) {
     if (!std::isfinite(valor)) valor = 0.0;
@@ -367,8 +376,12 @@ QString status_planilha(const QVariant& valor) {
     return encontrado ? legado : STATUS_DESPESA.front();
 }
 
-bool status_pago(const QVariant& valor) { return STATUS_PAGOS.contains(status_planilha(valor)); }
+bool status_pago(const QVariant& valor) {
+    return STATUS_PAGOS.contains(status_planilha(valor));
+}
 
-bool status_encerrado(const QVariant& valor) { return STATUS_ENCERRADOS.contains(status_planilha(valor)); }
+bool status_encerrado(const QVariant& valor) {
+    return STATUS_ENCERRADOS.contains(status_planilha(valor));
+}
 
 }  // namespace ourivel

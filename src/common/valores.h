@@ -24,6 +24,9 @@ extern const QStringList PRIORIDADES;
 extern const QStringList MESES_PT_RELATORIO;
 // SQL condition for an expense still owed, pasted verbatim into store queries.
 extern const QString SQL_STATUS_ABERTO;
+// SQL condition for a stored status outside the five (older versions' words),
+// written out so that an index can carry the same condition.
+extern const QString SQL_STATUS_FORA_DO_VOCABULARIO;
 
 // The cash account type ("Dinheiro físico").
 extern const QString TIPO_DINHEIRO_FISICO;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -62,6 +63,10 @@ public:
 
     // The acting person's name, written to criado_por / atualizado_por.
     QString usuario_atual;
+
+    // From how many expenses on the listing reads the table with several
+    // connections at once (see listar_despesas); tests lower it.
+    qint64 linhas_para_leitura_paralela = 20000;
 
     db::Conexao& conn() { return m_conn; }
     const QString& caminho() const { return m_caminho; }
@@ -127,17 +132,15 @@ public:
                              const QString& grupo_parcelamento = QString(), double juros_parcelado_mes = 0,
                              const QString& conta_vinculada = QString());
     // Returns the ids of the rows inserted, in order.
-    std::vector<qint64> adicionar_despesa_parcelada_cartao(const QString& nome, const QString& categoria,
-                                                           double total, double pago, const QString& venc,
-                                                           const QString& prio, const QString& cartao,
-                                                           int parcelas, int permanente = 0,
+    std::vector<qint64> adicionar_despesa_parcelada_cartao(const QString& nome, const QString& categoria, double total,
+                                                           double pago, const QString& venc, const QString& prio,
+                                                           const QString& cartao, int parcelas, int permanente = 0,
                                                            const QString& conta_vinculada = QString());
     void atualizar_despesa(qint64 did, const QString& nome, const QString& categoria, double total, double pago,
                            const QString& venc, const QString& status, const QString& prio, double juros,
-                           const QString& cartao, int permanente, int parcelado, int parcelas_total,
-                           int parcela_atual, const QString& grupo_parcelamento, double juros_parcelado_mes,
-                           const QString& conta_vinculada,
-                           const std::optional<QString>& quem_pagou = std::nullopt,
+                           const QString& cartao, int permanente, int parcelado, int parcelas_total, int parcela_atual,
+                           const QString& grupo_parcelamento, double juros_parcelado_mes,
+                           const QString& conta_vinculada, const std::optional<QString>& quem_pagou = std::nullopt,
                            const std::optional<bool>& confirmado = std::nullopt);
     void excluir_despesa(qint64 did);
     // Returns the id of the copy.
@@ -154,9 +157,8 @@ public:
     void invalidar_cache_status();
     std::optional<qint64> despesa_existe_similar(const QString& nome, const QString& categoria, double valor_total,
                                                  const QString& vencimento, const QString& cartao_nome);
-    std::optional<qint64> investimento_existe_similar(const QString& nome, const QString& tipo,
-                                                      const QString& ticker, double valor_aplicado,
-                                                      const QString& data_aplicacao);
+    std::optional<qint64> investimento_existe_similar(const QString& nome, const QString& tipo, const QString& ticker,
+                                                      double valor_aplicado, const QString& data_aplicacao);
     std::optional<qint64> movimentacao_existe_similar(const QString& descricao, double valor,
                                                       const QString& data_movimento, const QString& tipo);
 
@@ -173,9 +175,14 @@ public:
 
 private:
     bool renumerar_por_blocos(const QString& tabela, const std::vector<qint64>& ids);
+    // Extra connections to this file for reading large listings in parallel,
+    // opened on first use (empty when none can be opened or one core only).
+    std::vector<db::Conexao*> conexoes_de_leitura();
 
     QString m_caminho;
     db::Conexao m_conn;
+    std::vector<std::unique_ptr<db::Conexao>> m_leitores;
+    bool m_leitores_tentados = false;
     bool m_status_normalizados = false;
 };
 

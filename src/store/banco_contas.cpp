@@ -88,23 +88,25 @@ QStringList sem_repetidos(const std::vector<db::Linha>& linhas, const QString& c
     return saida;
 }
 
-int limite_ou_padrao(int limite) { return limite > 0 ? limite : 120; }
+int limite_ou_padrao(int limite) {
+    return limite > 0 ? limite : 120;
+}
 
 }  // namespace
 
 // ---------------------------------------------------------------- lookups
 
 std::vector<db::Linha> Banco::listar_saldos() {
-    return m_conn.consultar(QStringLiteral("SELECT * FROM saldos ORDER BY lower(coalesce(titular_nome, '')), "
-                                           "lower(coalesce(banco_nome, nome)), lower(nome)"));
+    return m_conn.consultar(
+        QStringLiteral("SELECT * FROM saldos ORDER BY lower(coalesce(titular_nome, '')), "
+                       "lower(coalesce(banco_nome, nome)), lower(nome)"));
 }
 
 std::vector<db::Linha> Banco::listar_saldos_ordenados(const QString& busca) {
     const QString termo = normalizar_texto_busca(busca);
     std::vector<std::pair<ChaveBusca, db::Linha>> chaves;
     for (db::Linha& conta : listar_saldos()) chaves.emplace_back(chave_busca(conta, termo), std::move(conta));
-    std::stable_sort(chaves.begin(), chaves.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(chaves.begin(), chaves.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<db::Linha> saida;
     saida.reserve(chaves.size());
     for (auto& par : chaves) saida.push_back(std::move(par.second));
@@ -152,8 +154,8 @@ std::vector<ResumoTitular> Banco::resumo_saldos_por_titular() {
     for (const db::Linha& conta : listar_saldos()) {
         QString titular = conta.texto(COL_TITULAR).trimmed();
         if (titular.isEmpty()) titular = QStringLiteral("Sem titular");
-        auto grupo = std::find_if(resumo.begin(), resumo.end(),
-                                  [&](const ResumoTitular& r) { return r.titular == titular; });
+        auto grupo =
+            std::find_if(resumo.begin(), resumo.end(), [&](const ResumoTitular& r) { return r.titular == titular; });
         if (grupo == resumo.end()) {
             resumo.push_back(ResumoTitular{titular, 0, {}});
             grupo = std::prev(resumo.end());
@@ -202,8 +204,7 @@ QStringList Banco::listar_bancos_por_titular(const QString& titular) {
 
 // ---------------------------------------------------------------- writes
 
-void Banco::adicionar_saldo(const QString& titular_nome, const QString& banco_nome, const QString& tipo,
-                            double valor) {
+void Banco::adicionar_saldo(const QString& titular_nome, const QString& banco_nome, const QString& tipo, double valor) {
     const DadosConta d = normalizar_conta(titular_nome, banco_nome, tipo);
     if (valor < 0) throw Erro(QStringLiteral("O saldo inicial não pode ser negativo."));
 
@@ -231,8 +232,8 @@ void Banco::adicionar_saldo(const QString& titular_nome, const QString& banco_no
     snapshot();
 }
 
-void Banco::atualizar_saldo(qint64 sid, const QString& titular_nome, const QString& banco_nome,
-                            const QString& tipo, double valor_atual) {
+void Banco::atualizar_saldo(qint64 sid, const QString& titular_nome, const QString& banco_nome, const QString& tipo,
+                            double valor_atual) {
     const DadosConta d = normalizar_conta(titular_nome, banco_nome, tipo);
     if (valor_atual < 0) throw Erro(QStringLiteral("O saldo atual não pode ser negativo."));
 
@@ -299,8 +300,7 @@ struct Retirada {
 
 // Checks shared by transfers and withdrawals, in the order the user must see
 // them: names, then the amount, then the lookups, then the balance.
-Retirada conferir_retirada(Banco& banco, const QString& origem, double valor,
-                                  const std::optional<QString>& destino) {
+Retirada conferir_retirada(Banco& banco, const QString& origem, double valor, const std::optional<QString>& destino) {
     Retirada r{origem.trimmed(), 0};
     if (r.origem.isEmpty()) throw Erro(QStringLiteral("Escolha a conta de origem."));
     if (destino) {
@@ -327,8 +327,7 @@ void mover_valor(db::Conexao& conn, const QString& nome, double delta, const QSt
 
 }  // namespace
 
-void Banco::transferir_saldo(const QString& origem, const QString& destino, double valor,
-                             const QString& observacao) {
+void Banco::transferir_saldo(const QString& origem, const QString& destino, double valor, const QString& observacao) {
     const QString para = destino.trimmed();
     db::Transacao t(m_conn);
     const Retirada r = conferir_retirada(*this, origem, valor, para);
@@ -355,8 +354,9 @@ void Banco::sacar_em_dinheiro(const QString& origem, double valor, const QString
     mover_valor(m_conn, r.origem, -valor, agora_iso());
 
     const QString nota = observacao.trimmed();
-    registrar_movimentacao(QStringLiteral("Retirada em dinheiro"), QStringLiteral("Retirada em dinheiro de ") + r.origem,
-                           valor, r.origem, QStringLiteral("Fora do aplicativo"), QString(),
+    registrar_movimentacao(QStringLiteral("Retirada em dinheiro"),
+                           QStringLiteral("Retirada em dinheiro de ") + r.origem, valor, r.origem,
+                           QStringLiteral("Fora do aplicativo"), QString(),
                            QStringLiteral("Retirada da conta em dinheiro para: ") +
                                (nota.isEmpty() ? QStringLiteral("sem observação") : nota));
     t.confirmar();
@@ -415,8 +415,8 @@ void Banco::verificar_proximos_pagamentos() {
                         {valor, proxima, agora, conta.inteiro(COL_ID)});
         QString rotulo = conta.texto(QStringLiteral("proximo_pagamento_descricao")).trimmed();
         if (rotulo.isEmpty()) rotulo = TIPO_PROGRAMADO;
-        registrar_movimentacao(TIPO_PROGRAMADO, rotulo + QStringLiteral(" -- ") + nome, valor, rotulo, nome,
-                               QString(), QStringLiteral("Creditado automaticamente (próximo pagamento programado)."));
+        registrar_movimentacao(TIPO_PROGRAMADO, rotulo + QStringLiteral(" -- ") + nome, valor, rotulo, nome, QString(),
+                               QStringLiteral("Creditado automaticamente (próximo pagamento programado)."));
     }
     t.confirmar();
     snapshot();
@@ -424,18 +424,17 @@ void Banco::verificar_proximos_pagamentos() {
 
 // ---------------------------------------------------------------- ledger
 
-void Banco::registrar_movimentacao(const QString& tipo, const QString& descricao, double valor,
-                                   const QString& origem, const QString& destino, const QString& referencia,
-                                   const QString& observacao) {
+void Banco::registrar_movimentacao(const QString& tipo, const QString& descricao, double valor, const QString& origem,
+                                   const QString& destino, const QString& referencia, const QString& observacao) {
     // The ledger is a record, not the source of balances: losing one entry
     // must not undo the money movement the caller is making.
     try {
         db::Transacao t(m_conn);
-        m_conn.executar(QStringLiteral("INSERT INTO movimentacoes (tipo, descricao, valor, origem, destino, "
-                                       "referencia, data_movimento, criado_em, observacao, criado_por) "
-                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                        {tipo, descricao, valor, origem, destino, referencia, hoje_iso(), agora_iso(), observacao,
-                         usuario_atual});
+        m_conn.executar(
+            QStringLiteral("INSERT INTO movimentacoes (tipo, descricao, valor, origem, destino, "
+                           "referencia, data_movimento, criado_em, observacao, criado_por) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {tipo, descricao, valor, origem, destino, referencia, hoje_iso(), agora_iso(), observacao, usuario_atual});
         t.confirmar();
     } catch (const ErroBanco&) {
     }
@@ -444,8 +443,7 @@ void Banco::registrar_movimentacao(const QString& tipo, const QString& descricao
 std::vector<db::Linha> Banco::listar_movimentacoes(int limite, const QString& filtro,
                                                    const std::optional<QString>& inicio_iso,
                                                    const std::optional<QString>& fim_iso) {
-    const QString data_efetiva =
-        QStringLiteral("coalesce(nullif(data_movimento, ''), substr(criado_em, 1, 10))");
+    const QString data_efetiva = QStringLiteral("coalesce(nullif(data_movimento, ''), substr(criado_em, 1, 10))");
     QStringList condicoes;
     db::Parametros parametros;
     const QString termo = filtro.trimmed();
@@ -468,7 +466,8 @@ std::vector<db::Linha> Banco::listar_movimentacoes(int limite, const QString& fi
 
     QString sql = QStringLiteral("SELECT * FROM movimentacoes");
     if (!condicoes.isEmpty()) sql += QStringLiteral(" WHERE ") + condicoes.join(QStringLiteral(" AND "));
-    sql += QStringLiteral(" ORDER BY %1 DESC, criado_em DESC, id DESC LIMIT ?%2").arg(data_efetiva).arg(parametros.size());
+    sql +=
+        QStringLiteral(" ORDER BY %1 DESC, criado_em DESC, id DESC LIMIT ?%2").arg(data_efetiva).arg(parametros.size());
     return m_conn.consultar(sql, parametros);
 }
 

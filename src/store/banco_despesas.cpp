@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <thread>
 #include <utility>
 
 namespace ourivel {
@@ -80,18 +81,6 @@ bool disparar_nao_vou_pagar(Banco& banco, qint64 did, const QString& status, boo
     return permanente && status == STATUS_NAO_VOU_PAGAR && banco.gerar_proxima_ocorrencia_recorrente(did);
 }
 
-QString placeholders(qsizetype n) {
-    QStringList marcas;
-    for (qsizetype i = 0; i < n; ++i) marcas << QStringLiteral("?");
-    return marcas.join(QLatin1Char(','));
-}
-
-db::Parametros como_parametros(const QStringList& textos) {
-    db::Parametros p;
-    for (const QString& t : textos) p.push_back(t);
-    return p;
-}
-
 }  // namespace
 
 // ---- computed view ----
@@ -131,6 +120,71 @@ std::optional<db::Linha> Banco::obter_despesa(qint64 did) {
     return m_conn.consultar_um(QStringLiteral("SELECT * FROM despesas WHERE id = ?"), {did});
 }
 
+namespace {
+
+// The urgency order of the listing: group, due text, id. The due text is held
+// as its position among the distinct texts of its part of the rows, turned into
+// a rank over all parts before sorting, so the sort compares small integers.
+struct ChaveUrgencia {
+    int grupo;  // 0 overdue, 1 due within 10 days, 2 later or undated, 3 closed
+    int vencimento;
+    qint64 id;
+};
+
+// Computes the keys of one part of the rows. Many rows share a due date and
+// every row has one of five statuses, so the date arithmetic and the status
+// normalisation run once per distinct text.
+class ClassificadorUrgencia {
+public:
+    ChaveUrgencia chave(const db::Linha& linha) {
+        const QString st = linha.texto(QStringLiteral("status"));
+        auto enc = m_encerrado.constFind(st);
+        if (enc == m_encerrado.cend()) enc = m_encerrado.insert(st, status_encerrado(st));
+        QString venc = linha.texto(QStringLiteral("vencimento"));
+        const bool sem_data = venc.isEmpty();
+        if (sem_data) venc = QStringLiteral("9999-12-31");
+        auto pos = m_indice.constFind(venc);
+        if (pos == m_indice.cend()) {
+            const std::optional<int> dias = sem_data ? std::nullopt : dias_ate(venc);
+            m_grupo_aberto.push_back(!dias ? 2 : (*dias < 0 ? 0 : (*dias <= 10 ? 1 : 2)));
+            vencimentos.push_back(venc);
+            pos = m_indice.insert(venc, static_cast<int>(vencimentos.size()) - 1);
+        }
+        return {*enc ? 3 : m_grupo_aberto[static_cast<size_t>(*pos)], *pos, linha.inteiro(QStringLiteral("id"))};
+    }
+
+    std::vector<QString> vencimentos;  // distinct due texts, by first appearance
+
+private:
+    QHash<QString, bool> m_encerrado;
+    QHash<QString, int> m_indice;
+    std::vector<int> m_grupo_aberto;
+};
+
+struct ParteListagem {
+    std::vector<db::Linha> linhas;
+    std::vector<ChaveUrgencia> chaves;
+    std::vector<QString> vencimentos;
+    std::exception_ptr falha;
+};
+
+void ler_parte(db::Conexao& conexao, const QString& sql, const db::Parametros& parametros, ParteListagem& parte) {
+    try {
+        ClassificadorUrgencia classificador;
+        db::Comando cmd = conexao.preparar(sql);
+        cmd.vincular_todos(parametros);
+        while (cmd.proxima()) {
+            parte.linhas.push_back(cmd.linha());
+            parte.chaves.push_back(classificador.chave(parte.linhas.back()));
+        }
+        parte.vencimentos = std::move(classificador.vencimentos);
+    } catch (...) {
+        parte.falha = std::current_exception();
+    }
+}
+
+}  // namespace
+
 std::vector<db::Linha> Banco::listar_despesas(const QString& busca, const QString& categoria, const QString& status) {
     atualizar_status();
 
@@ -155,68 +209,103 @@ std::vector<db::Linha> Banco::listar_despesas(const QString& busca, const QStrin
         parametros.push_back(status);
     }
 
-    // Many rows share a due date and every row has one of five statuses, so the
-    // date arithmetic, the normalisation and the text comparisons of the sort run
-    // once per distinct text; the sort itself compares small integers.
-    QHash<QString, int> indice_vencimento;  // due text -> position in vencimentos
-    std::vector<QString> vencimentos;
-    std::vector<int> grupo_aberto;  // per due text: the group of an open row
-    QHash<QString, bool> encerrado_por_status;
-    const QString sem_vencimento = QStringLiteral("9999-12-31");
-
-    struct Chave {
-        int grupo;
-        int vencimento;  // position in vencimentos; replaced by its rank before sorting
-        qint64 id;
-        size_t linha;
-    };
-    std::vector<Chave> chaves;
-    std::vector<db::Linha> linhas;
-    // Expense ids are kept dense, so the highest id is the row count: reserving
-    // it spares the repeated growth of two vectors of tens of thousands of rows.
-    const qint64 estimativa =
-        std::clamp<qint64>(m_conn.escalar(QStringLiteral("SELECT max(id) FROM despesas")).toLongLong(), 0, 1'000'000);
-    chaves.reserve(static_cast<size_t>(estimativa));
-    linhas.reserve(static_cast<size_t>(estimativa));
-    db::Comando cmd = m_conn.preparar(sql);
-    cmd.vincular_todos(parametros);
-    while (cmd.proxima()) {
-        db::Linha linha = cmd.linha();
-        const QString st = linha.texto(QStringLiteral("status"));
-        auto enc = encerrado_por_status.constFind(st);
-        if (enc == encerrado_por_status.cend()) enc = encerrado_por_status.insert(st, status_encerrado(st));
-        QString venc = linha.texto(QStringLiteral("vencimento"));
-        const bool sem_data = venc.isEmpty();
-        if (sem_data) venc = sem_vencimento;
-        auto pos = indice_vencimento.constFind(venc);
-        if (pos == indice_vencimento.cend()) {
-            const std::optional<int> dias = sem_data ? std::nullopt : dias_ate(venc);
-            grupo_aberto.push_back(!dias ? 2 : (*dias < 0 ? 0 : (*dias <= 10 ? 1 : 2)));
-            vencimentos.push_back(venc);
-            pos = indice_vencimento.insert(venc, static_cast<int>(vencimentos.size()) - 1);
+    // Years of expenses are read by several connections at once, each taking a
+    // range of ids on a thread of its own: reading and decoding the rows is most
+    // of the cost of a listing. Expense ids are dense, so the highest id splits
+    // the table evenly. Readers only see committed rows, so this is done only
+    // when this connection has nothing uncommitted; otherwise, on a small table,
+    // or when a reader cannot be had, the one connection reads everything.
+    const qint64 maior = m_conn.escalar(QStringLiteral("SELECT max(id) FROM despesas")).toLongLong();
+    std::vector<db::Conexao*> leitores;
+    if (maior >= linhas_para_leitura_paralela && m_conn.profundidade() == 0) leitores = conexoes_de_leitura();
+    const size_t n_partes = leitores.size() + 1;
+    std::vector<ParteListagem> partes(n_partes);
+    if (n_partes == 1) {
+        ler_parte(m_conn, sql, parametros, partes[0]);
+    } else {
+        const auto limite = [&](size_t k) {
+            return QVariant(maior * static_cast<qint64>(k) / static_cast<qint64>(n_partes));
+        };
+        const auto consulta_da_parte = [&](size_t k, db::Parametros& p) {
+            p = parametros;
+            QString faixa = sql;
+            // The first part also takes ids below 1 and the last anything above
+            // the highest id read, so no row of an older file is left out.
+            if (k > 0) {
+                faixa += QStringLiteral(" AND id > ?");
+                p.push_back(limite(k));
+            }
+            if (k + 1 < n_partes) {
+                faixa += QStringLiteral(" AND id <= ?");
+                p.push_back(limite(k + 1));
+            }
+            return faixa;
+        };
+        std::vector<db::Parametros> parametros_partes(n_partes);
+        std::vector<QString> consultas(n_partes);
+        for (size_t k = 0; k < n_partes; ++k) consultas[k] = consulta_da_parte(k, parametros_partes[k]);
+        std::vector<std::thread> tarefas;
+        tarefas.reserve(leitores.size());
+        for (size_t k = 1; k < n_partes; ++k)
+            tarefas.emplace_back(ler_parte, std::ref(*leitores[k - 1]), std::cref(consultas[k]),
+                                 std::cref(parametros_partes[k]), std::ref(partes[k]));
+        ler_parte(m_conn, consultas[0], parametros_partes[0], partes[0]);
+        for (std::thread& t : tarefas) t.join();
+        // A reader that failed (busy, damaged page) must not hide rows: the
+        // listing is then read again by this connection alone, whose error, if
+        // any, is the one the caller sees.
+        if (std::any_of(partes.begin(), partes.end(), [](const ParteListagem& p) { return p.falha != nullptr; })) {
+            partes.assign(1, ParteListagem());
+            ler_parte(m_conn, sql, parametros, partes[0]);
         }
-        chaves.push_back({*enc ? 3 : grupo_aberto[static_cast<size_t>(*pos)], *pos, linha.inteiro(QStringLiteral("id")),
-                          linhas.size()});
-        linhas.push_back(std::move(linha));
+    }
+    if (partes[0].falha) std::rethrow_exception(partes[0].falha);
+
+    // Rank of every distinct due text over all parts.
+    struct Texto {
+        const QString* texto;
+        size_t parte;
+        int indice;
+    };
+    std::vector<Texto> textos;
+    for (size_t k = 0; k < partes.size(); ++k)
+        for (size_t i = 0; i < partes[k].vencimentos.size(); ++i)
+            textos.push_back({&partes[k].vencimentos[i], k, static_cast<int>(i)});
+    std::sort(textos.begin(), textos.end(), [](const Texto& a, const Texto& b) { return *a.texto < *b.texto; });
+    std::vector<std::vector<int>> posto(partes.size());
+    for (size_t k = 0; k < partes.size(); ++k) posto[k].resize(partes[k].vencimentos.size());
+    int rank = -1;
+    for (size_t i = 0; i < textos.size(); ++i) {
+        if (i == 0 || *textos[i].texto != *textos[i - 1].texto) ++rank;
+        posto[textos[i].parte][static_cast<size_t>(textos[i].indice)] = rank;
     }
 
-    std::vector<int> ordem(vencimentos.size());
-    for (size_t i = 0; i < ordem.size(); ++i) ordem[i] = static_cast<int>(i);
-    std::sort(ordem.begin(), ordem.end(),
-              [&](int a, int b) { return vencimentos[static_cast<size_t>(a)] < vencimentos[static_cast<size_t>(b)]; });
-    std::vector<int> posto(vencimentos.size());
-    for (size_t r = 0; r < ordem.size(); ++r) posto[static_cast<size_t>(ordem[r])] = static_cast<int>(r);
-    for (Chave& c : chaves) c.vencimento = posto[static_cast<size_t>(c.vencimento)];
-
-    std::sort(chaves.begin(), chaves.end(), [](const Chave& a, const Chave& b) {
+    struct Posicao {
+        int grupo;
+        int vencimento;
+        qint64 id;
+        db::Linha* linha;
+    };
+    std::vector<Posicao> ordem;
+    size_t total = 0;
+    for (const ParteListagem& p : partes) total += p.linhas.size();
+    ordem.reserve(total);
+    for (size_t k = 0; k < partes.size(); ++k) {
+        ParteListagem& p = partes[k];
+        for (size_t i = 0; i < p.linhas.size(); ++i) {
+            const ChaveUrgencia& c = p.chaves[i];
+            ordem.push_back({c.grupo, posto[k][static_cast<size_t>(c.vencimento)], c.id, &p.linhas[i]});
+        }
+    }
+    std::sort(ordem.begin(), ordem.end(), [](const Posicao& a, const Posicao& b) {
         if (a.grupo != b.grupo) return a.grupo < b.grupo;
         if (a.vencimento != b.vencimento) return a.vencimento < b.vencimento;
         return a.id < b.id;
     });
 
     std::vector<db::Linha> resultado;
-    resultado.reserve(chaves.size());
-    for (const Chave& c : chaves) resultado.push_back(std::move(linhas[c.linha]));
+    resultado.reserve(ordem.size());
+    for (const Posicao& p : ordem) resultado.push_back(std::move(*p.linha));
     return resultado;
 }
 
@@ -238,9 +327,7 @@ void Banco::atualizar_status(bool forcar) {
 
     db::Transacao transacao(m_conn);
     const std::vector<db::Linha> legados =
-        m_conn.consultar(QStringLiteral("SELECT id, status FROM despesas WHERE status IS NULL OR status NOT IN (%1)")
-                             .arg(placeholders(STATUS_DESPESA.size())),
-                         como_parametros(STATUS_DESPESA));
+        m_conn.consultar(QStringLiteral("SELECT id, status FROM despesas WHERE ") + SQL_STATUS_FORA_DO_VOCABULARIO);
     if (!legados.empty()) {
         const QString agora = agora_iso();
         db::Comando upd =

@@ -10,6 +10,11 @@
 #include <algorithm>
 #include <initializer_list>
 #include <set>
+#include <thread>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 namespace ourivel {
 
@@ -223,6 +228,42 @@ Banco::Banco(const QString& db_path) : m_caminho(db_path), m_conn(db_path) {
 
 Banco::~Banco() = default;
 
+namespace {
+
+// The cores this process may run on: fewer than the machine has when it was
+// started with an affinity mask (taskset, containers).
+unsigned nucleos_disponiveis() {
+#ifdef __linux__
+    cpu_set_t conjunto;
+    if (sched_getaffinity(0, sizeof(conjunto), &conjunto) == 0) return static_cast<unsigned>(CPU_COUNT(&conjunto));
+#endif
+    return std::thread::hardware_concurrency();
+}
+
+}  // namespace
+
+std::vector<db::Conexao*> Banco::conexoes_de_leitura() {
+    if (!m_leitores_tentados) {
+        m_leitores_tentados = true;
+        const unsigned nucleos = nucleos_disponiveis();
+        const unsigned quantidade = nucleos < 2 ? 0 : std::min(nucleos, 4u) - 1;
+        try {
+            for (unsigned i = 0; i < quantidade; ++i) {
+                m_leitores.push_back(std::make_unique<db::Conexao>(m_caminho));
+                // Every write of this store makes the readers drop their page cache;
+                // mapped pages are read again from the system's cache without copies.
+                m_leitores.back()->executar_script(QStringLiteral("PRAGMA mmap_size = 268435456"));
+            }
+        } catch (const ErroBanco&) {
+            // Readers only speed listings up; this connection reads on its own.
+            m_leitores.clear();
+        }
+    }
+    std::vector<db::Conexao*> leitores;
+    for (const auto& l : m_leitores) leitores.push_back(l.get());
+    return leitores;
+}
+
 std::vector<QString> Banco::cols(const QString& tabela) {
     return m_conn.colunas(tabela);
 }
@@ -354,6 +395,11 @@ void Banco::migrar() {
     // would not pick it.
     m_conn.executar_script(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_despesas_abertas ON despesas(id) WHERE ") +
                            SQL_STATUS_ABERTO);
+    // After every status change the next listing looks for statuses of older
+    // versions, which are almost never there.
+    m_conn.executar_script(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_despesas_status_legado ON despesas(id) WHERE ") +
+        SQL_STATUS_FORA_DO_VOCABULARIO);
     // Every listing re-evaluates the formulas, which are a few rows among many.
     m_conn.executar_script(QStringLiteral(
         "CREATE INDEX IF NOT EXISTS idx_despesas_formula ON despesas(id) WHERE coalesce(formula, '') <> ''"));

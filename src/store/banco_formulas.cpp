@@ -61,8 +61,8 @@ bool Banco::recalcular_formulas() {
     // Joins the caller's transaction (the status upkeep commits it).
     db::Transacao transacao(m_conn);
     const QString agora = agora_iso();
-    db::Comando atualizar = m_conn.preparar(
-        QStringLiteral("UPDATE despesas SET valor_total = ?, atualizado_em = ? WHERE id = ?"));
+    db::Comando atualizar =
+        m_conn.preparar(QStringLiteral("UPDATE despesas SET valor_total = ?, atualizado_em = ? WHERE id = ?"));
     for (const Atualizacao& a : atualizacoes) {
         atualizar.reiniciar();
         atualizar.vincular_todos({a.valor, agora, a.id}).executar();

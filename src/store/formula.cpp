@@ -14,15 +14,23 @@
 namespace ourivel::formula {
 namespace {
 
-[[noreturn]] void recusar_calculo() { throw Erro(QStringLiteral("Não consegui calcular essa fórmula.")); }
+[[noreturn]] void recusar_calculo() {
+    throw Erro(QStringLiteral("Não consegui calcular essa fórmula."));
+}
 
 [[noreturn]] void recusar_caracteres() {
     throw Erro(QStringLiteral("Fórmula inválida: use apenas números, contas, + - * / ( ) e %."));
 }
 
-bool digito(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
-bool branco(QChar c) { return c.isSpace(); }
-bool aspa(QChar c) { return c == u'"' || c == u'\''; }
+bool digito(QChar c) {
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+bool branco(QChar c) {
+    return c.isSpace();
+}
+bool aspa(QChar c) {
+    return c == u'"' || c == u'\'';
+}
 
 // Letters that may start or continue a word: ASCII, the Latin-1 range À..ÿ
 // (where the Portuguese accented letters live) and "_".
@@ -47,10 +55,10 @@ qsizetype fim_digitos(const QString& t, qsizetype i) {
 // each side, so that a value can never fuse with a neighbouring digit
 // ("2saldo" must fail, not read as 2 followed by the total).
 QString valor_como_texto(double valor) {
-    if (valor == 0) valor = 0;  // no "-0"
+    if (valor == 0) valor = 0;       // no "-0"
     std::array<char, 400> buffer{};  // enough for any finite double in fixed notation
-    const auto [fim, erro] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), valor,
-                                           std::chars_format::fixed);
+    const auto [fim, erro] =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), valor, std::chars_format::fixed);
     if (erro != std::errc()) recusar_calculo();
     QString numero = QString::fromLatin1(buffer.data(), fim - buffer.data());
     if (valor < 0) numero = u'(' + numero + u')';
@@ -282,8 +290,8 @@ double arredondar_centavos(double valor) {
     // An overflow would store an amount no screen can show or sum.
     if (!std::isfinite(valor)) recusar_calculo();
     std::array<char, 400> buffer{};
-    const auto escrito = std::to_chars(buffer.data(), buffer.data() + buffer.size(), valor,
-                                       std::chars_format::fixed, 2);
+    const auto escrito =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), valor, std::chars_format::fixed, 2);
     double centavos = 0;
     const auto lido = std::from_chars(buffer.data(), escrito.ptr, centavos);
     if (escrito.ec != std::errc() || lido.ec != std::errc() || !std::isfinite(centavos)) recusar_calculo();

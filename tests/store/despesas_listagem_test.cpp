@@ -109,6 +109,41 @@ TEST_F(DespesasTeste, ListagemEmOrdemDeUrgencia) {
     EXPECT_EQ(ids, esperado);
 }
 
+TEST_F(DespesasTeste, LeituraEmParalelaDaMesmaListagemQueAUnica) {
+    // Rows spread over the id range, including the ids 0 and -3 an older file
+    // may hold and a gap, so that every part boundary is crossed.
+    const char* status[] = {"Pendente", "Pago no Dinheiro", "Não vou pagar", "Parcelar Cartão"};
+    for (int i = 0; i < 40; ++i)
+        nova(QStringLiteral("despesa %1").arg(i),
+             i % 7 == 0 ? QString()
+                        : QStringLiteral("2026-%1-%2")
+                              .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                              .arg(1 + i % 28, 2, 10, QLatin1Char('0')),
+             QString::fromUtf8(status[i % 4]));
+    conn().executar(QStringLiteral("UPDATE despesas SET id = 0 WHERE id = 5"));
+    conn().executar(QStringLiteral("UPDATE despesas SET id = -3 WHERE id = 6"));
+    conn().executar(QStringLiteral("DELETE FROM despesas WHERE id BETWEEN 20 AND 24"));
+
+    const auto ids = [&](const QString& busca) {
+        std::vector<qint64> v;
+        for (const db::Linha& l : b().listar_despesas(busca)) v.push_back(l.inteiro(QStringLiteral("id")));
+        return v;
+    };
+    for (const char* busca : {"", "despesa 1"}) {
+        b().linhas_para_leitura_paralela = 1'000'000;
+        const std::vector<qint64> unica = ids(QString::fromUtf8(busca));
+        b().linhas_para_leitura_paralela = 1;
+        EXPECT_EQ(ids(QString::fromUtf8(busca)), unica) << "busca '" << busca << "'";
+        EXPECT_EQ(unica.size(), std::string(busca).empty() ? 35u : 10u);
+    }
+
+    // With a change of this connection not yet committed, the listing must
+    // include it: the other connections would not see it.
+    db::Transacao t(conn());
+    nova(QStringLiteral("ainda não gravada"), QStringLiteral("2026-06-01"));
+    EXPECT_EQ(b().listar_despesas().size(), 36u);
+}
+
 TEST_F(DespesasTeste, FiltrosDaListagem) {
     nova(QStringLiteral("Conta de Luz"), QStringLiteral("2026-07-01"));
     nova(QStringLiteral("Desconto 10% loja"), QStringLiteral("2026-07-01"), QStringLiteral("Pago no Cartão"));
