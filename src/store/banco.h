@@ -24,6 +24,9 @@
 // - Database failures propagate as ourivel::ErroBanco.
 // - "Today" and "now" come from ourivel::relogio.
 // - Rows are db::Linha, read by column name.
+// - A store is used from one thread at a time. Internally, a listing of many
+//   expenses also reads through extra connections of its own on short-lived
+//   threads, all joined before it returns.
 namespace ourivel {
 
 // Computed view of an expense.
