@@ -42,9 +42,12 @@ const QStringList MESES_PT_RELATORIO = {
 };
 
 const QString SQL_STATUS_ABERTO = QStringLiteral("status NOT IN ('Pago no Cartão','Pago no Dinheiro','Não vou pagar')");
+// Written as a chain of comparisons, not NOT IN: an index condition with an
+// IN list costs the engine an evaluation several times dearer on every row
+// that renumbering moves.
 const QString SQL_STATUS_FORA_DO_VOCABULARIO = QStringLiteral(
-    "(status IS NULL OR status NOT IN ('Pendente','Pago no Cartão','Pago no Dinheiro','Não vou pagar',"
-    "'Parcelar Cartão'))");
+    "(status IS NULL OR (status <> 'Pendente' AND status <> 'Pago no Cartão' AND status <> 'Pago no Dinheiro' "
+    "AND status <> 'Não vou pagar' AND status <> 'Parcelar Cartão'))");
 
 const QString TIPO_DINHEIRO_FISICO = QStringLiteral("Dinheiro físico");
 
