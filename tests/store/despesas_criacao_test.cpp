@@ -177,14 +177,7 @@ TEST_F(CriacaoTeste, MenosDeDuasParcelasEUmaDespesaComum) {
 }
 
 TEST_F(CriacaoTeste, SerieRecusadaNaoGravaNada) {
-    struct {
-        const char* nome;
-        const char* despesa;
-        const char* categoria;
-        double total;
-        const char* cartao;
-        QString mensagem;
-    } casos[] = {
+    const CasoValidacao casos[] = {
         {"Cartão sem cartão", "", "Cartão", 0, "",
          QStringLiteral("Para parcelar uma despesa de categoria Cartão, escolha um cartão relacionado.")},
         {"cartão inexistente", "", "Cartão", 0, "Outro", QStringLiteral("Cartão não encontrado.")},
