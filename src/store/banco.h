@@ -177,6 +177,9 @@ public:
     void snapshot();
 
 private:
+    // Commits a public write, taking the day's snapshot first when it is the
+    // outermost operation.
+    void concluir(db::Transacao& transacao, bool com_snapshot = true);
     bool renumerar_por_blocos(const QString& tabela, const std::vector<qint64>& ids);
     // Extra connections to this file for reading large listings in parallel,
     // opened on first use (empty when none can be opened or one core only).

@@ -228,8 +228,7 @@ void Banco::adicionar_saldo(const QString& titular_nome, const QString& banco_no
                                    QStringLiteral("Cadastro inicial"), d.nome, QString(),
                                    QStringLiteral("Saldo inicial informado no cadastro da conta ") + d.nome + u'.');
     }
-    t.confirmar();
-    snapshot();
+    concluir(t);
 }
 
 void Banco::atualizar_saldo(qint64 sid, const QString& titular_nome, const QString& banco_nome, const QString& tipo,
@@ -259,15 +258,13 @@ void Banco::atualizar_saldo(qint64 sid, const QString& titular_nome, const QStri
                                        "WHERE cartao_nome = ?"),
                         {d.nome, agora, antigo});
     }
-    t.confirmar();
-    snapshot();
+    concluir(t);
 }
 
 void Banco::excluir_saldo(qint64 sid) {
     db::Transacao t(m_conn);
     m_conn.executar(QStringLiteral("DELETE FROM saldos WHERE id = ?"), {sid});
-    t.confirmar();
-    snapshot();
+    concluir(t);
 }
 
 void Banco::somar_saldo(const QString& nome, double valor, const QString& tipo_padrao) {
@@ -344,8 +341,7 @@ void Banco::transferir_saldo(const QString& origem, const QString& destino, doub
     registrar_movimentacao(QStringLiteral("Transferência entre contas"),
                            QStringLiteral("Transferência de ") + r.origem + QStringLiteral(" para ") + para, valor,
                            r.origem, para, QString(), detalhes);
-    t.confirmar();
-    snapshot();
+    concluir(t);
 }
 
 void Banco::sacar_em_dinheiro(const QString& origem, double valor, const QString& observacao) {
@@ -359,8 +355,7 @@ void Banco::sacar_em_dinheiro(const QString& origem, double valor, const QString
                            QStringLiteral("Fora do aplicativo"), QString(),
                            QStringLiteral("Retirada da conta em dinheiro para: ") +
                                (nota.isEmpty() ? QStringLiteral("sem observação") : nota));
-    t.confirmar();
-    snapshot();
+    concluir(t);
 }
 
 // ---------------------------------------------------------------- anchors
@@ -418,8 +413,7 @@ void Banco::verificar_proximos_pagamentos() {
         registrar_movimentacao(TIPO_PROGRAMADO, rotulo + QStringLiteral(" -- ") + nome, valor, rotulo, nome, QString(),
                                QStringLiteral("Creditado automaticamente (próximo pagamento programado)."));
     }
-    t.confirmar();
-    snapshot();
+    concluir(t);
 }
 
 // ---------------------------------------------------------------- ledger

@@ -24,15 +24,6 @@ const QString MSG_DESPESA_NAO_ENCONTRADA = QStringLiteral("Despesa não encontra
 // count as an amount still owed or still to spread.
 constexpr double MEIO_CENTAVO = 0.005;
 
-// The day's snapshot belongs to the operation the user asked for. An operation
-// running inside another one (a row of an instalment series, one id of a bulk
-// change, the occurrence spawned by a status change) leaves it to the outer one,
-// so each user action records exactly one snapshot.
-void concluir(Banco& banco, db::Transacao& transacao, bool com_snapshot = true) {
-    if (com_snapshot && banco.conn().profundidade() == 1) banco.snapshot();
-    transacao.confirmar();
-}
-
 db::Linha exigir_despesa(Banco& banco, qint64 did) {
     std::optional<db::Linha> linha = banco.obter_despesa(did);
     if (!linha) throw Erro(MSG_DESPESA_NAO_ENCONTRADA);
@@ -386,7 +377,7 @@ qint64 Banco::adicionar_despesa(const QString& nome, const QString& categoria, d
          usuario_atual});
     const qint64 did = m_conn.ultimo_id();
     disparar_nao_vou_pagar(*this, did, st, recorrente);
-    concluir(*this, transacao);
+    concluir(transacao);
     return did;
 }
 
@@ -425,7 +416,7 @@ std::vector<qint64> Banco::adicionar_despesa_parcelada_cartao(const QString& nom
         // Each month follows the previous one, so a day clamped in February stays clamped.
         if (n < parcelas && !vencimento.trimmed().isEmpty()) vencimento = somar_um_mes(vencimento);
     }
-    concluir(*this, transacao);
+    concluir(transacao);
     return ids;
 }
 
@@ -471,7 +462,7 @@ void Banco::atualizar_despesa(qint64 did, const QString& nome, const QString& ca
                       {"quem_pagou", quem}});
     disparar_nao_vou_pagar(*this, did, st, recorrente);
     if (confirmado) definir_ok_despesa(did, *confirmado);
-    concluir(*this, transacao);
+    concluir(transacao);
 }
 
 // ---- recurrence ----
@@ -509,7 +500,7 @@ std::optional<qint64> Banco::gerar_proxima_ocorrencia_recorrente(qint64 did) {
         {nome, categoria, d->real(QStringLiteral("valor_total")), proximo, STATUS_PENDENTE,
          d->texto(QStringLiteral("prioridade")), cartao, conta, agora, agora, usuario_atual, usuario_atual});
     const qint64 novo = m_conn.ultimo_id();
-    concluir(*this, transacao);
+    concluir(transacao);
     return novo;
 }
 
@@ -528,7 +519,7 @@ void Banco::definir_status_despesa(qint64 did, const QString& novo_status) {
     const bool criou = disparar_nao_vou_pagar(*this, did, st, d.inteiro(QStringLiteral("permanente")) == 1);
     // A status change records no snapshot of its own; only the occurrence it
     // may spawn adds to the day's debts.
-    concluir(*this, transacao, criou);
+    concluir(transacao, criou);
 }
 
 void Banco::definir_status_varias(const std::vector<qint64>& ids, const QString& novo_status) {
@@ -543,7 +534,7 @@ void Banco::definir_status_varias(const std::vector<qint64>& ids, const QString&
             break;
         }
     }
-    concluir(*this, transacao);
+    concluir(transacao);
     if (falha) std::rethrow_exception(falha);
 }
 
@@ -555,7 +546,7 @@ void Banco::definir_ok_despesa(qint64 did, bool ok) {
     // Checking a paid recurring bill is what moves it on to next month.
     if (ok && d.inteiro(QStringLiteral("permanente")) == 1 && status_pago(d.valor(QStringLiteral("status"))))
         gerar_proxima_ocorrencia_recorrente(did);
-    concluir(*this, transacao);
+    concluir(transacao);
 }
 
 void Banco::definir_ok_varias(const std::vector<qint64>& ids, bool ok) {
@@ -570,13 +561,13 @@ void Banco::definir_ok_varias(const std::vector<qint64>& ids, bool ok) {
             // An id removed meanwhile does not hold back the others.
         }
     }
-    concluir(*this, transacao);
+    concluir(transacao);
 }
 
 void Banco::definir_quem_pagou(qint64 did, const QString& quem) {
     db::Transacao transacao(m_conn);
     atualizar_campos(*this, did, {{"quem_pagou", quem.trimmed()}});
-    concluir(*this, transacao);
+    concluir(transacao);
 }
 
 // ---- postponing, copying, deleting ----
@@ -593,7 +584,7 @@ void Banco::adiar_despesas_um_mes(const std::vector<qint64>& ids) {
                           {"valor_pago", 0.0},
                           {"data_pagamento", QVariant()}});
     }
-    concluir(*this, transacao);
+    concluir(transacao);
 }
 
 qint64 Banco::copiar_despesa(qint64 did, bool proximo_mes) {
@@ -605,7 +596,7 @@ qint64 Banco::copiar_despesa(qint64 did, bool proximo_mes) {
         d.texto(QStringLiteral("nome")), d.texto(QStringLiteral("categoria")), d.real(QStringLiteral("valor_total")), 0,
         venc, STATUS_PENDENTE, d.texto(QStringLiteral("prioridade")), juros_dia_despesa(d),
         d.texto(QStringLiteral("cartao_nome")), static_cast<int>(d.inteiro(QStringLiteral("permanente"))));
-    concluir(*this, transacao);
+    concluir(transacao);
     return novo;
 }
 
@@ -613,7 +604,7 @@ void Banco::excluir_despesa(qint64 did) {
     db::Transacao transacao(m_conn);
     m_conn.executar(QStringLiteral("DELETE FROM despesas WHERE id = ?"), {did});
     renumerar(QStringLiteral("despesas"));
-    concluir(*this, transacao);
+    concluir(transacao);
 }
 
 // ---- duplicate lookups ----

@@ -85,8 +85,7 @@ void Banco::definir_formula_despesa(qint64 did, const QString& formula) {
             QStringLiteral("UPDATE despesas SET formula = ?, valor_total = ?, atualizado_em = ? WHERE id = ?"),
             {texto, valor, agora_iso(), did});
     }
-    transacao.confirmar();
-    snapshot();
+    concluir(transacao);
 }
 
 }  // namespace ourivel

@@ -4,6 +4,15 @@
 
 namespace ourivel {
 
+// The day's snapshot belongs to the operation the user asked for, inside its
+// transaction. An operation running inside another one (a row of an instalment
+// series, one id of a bulk change, the occurrence spawned by a status change, an
+// import) leaves it to the outer one, so each user action records exactly one.
+void Banco::concluir(db::Transacao& transacao, bool com_snapshot) {
+    if (com_snapshot && m_conn.profundidade() == 1) snapshot();
+    transacao.confirmar();
+}
+
 void Banco::snapshot() {
     db::Transacao t(m_conn);
 
