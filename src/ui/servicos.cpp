@@ -1,0 +1,101 @@
+#include "ui/servicos.h"
+
+#include "startup/janelas/janelas.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace ourivel {
+
+namespace {
+
+// Texts come from files and the database: never interpret them as markup.
+int caixa(QWidget* pai, QMessageBox::Icon icone, const QString& titulo, const QString& texto,
+          QMessageBox::StandardButtons botoes) {
+    QMessageBox caixa(icone, titulo, texto, botoes, pai);
+    caixa.setTextFormat(Qt::PlainText);
+    configurar_icone_janela(&caixa);
+    return caixa.exec();
+}
+
+class DialogosQt final : public ServicoDialogos {
+public:
+    void informar(QWidget* pai, const QString& titulo, const QString& texto) override {
+        caixa(pai, QMessageBox::Information, titulo, texto, QMessageBox::Ok);
+    }
+    void avisar(QWidget* pai, const QString& titulo, const QString& texto) override {
+        caixa(pai, QMessageBox::Warning, titulo, texto, QMessageBox::Ok);
+    }
+    void erro(QWidget* pai, const QString& titulo, const QString& texto) override {
+        caixa(pai, QMessageBox::Critical, titulo, texto, QMessageBox::Ok);
+    }
+    bool perguntar(QWidget* pai, const QString& titulo, const QString& texto) override {
+        return caixa(pai, QMessageBox::Question, titulo, texto, QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
+    }
+    std::optional<QString> pedir_texto(QWidget* pai, const QString& titulo, const QString& texto,
+                                       const QString& inicial, bool mascarado) override {
+        QInputDialog d(pai);
+        d.setWindowTitle(titulo);
+        d.setLabelText(texto);
+        d.setTextValue(inicial);
+        d.setTextEchoMode(mascarado ? QLineEdit::Password : QLineEdit::Normal);
+        d.setInputMode(QInputDialog::TextInput);
+        configurar_icone_janela(&d);
+        if (d.exec() != QDialog::Accepted) return std::nullopt;
+        return d.textValue();
+    }
+    QString escolher_arquivo_para_abrir(QWidget* pai, const QString& titulo, const QString& pasta,
+                                        const QString& filtro) override {
+        return QFileDialog::getOpenFileName(pai, titulo, pasta, filtro);
+    }
+    QString escolher_arquivo_para_salvar(QWidget* pai, const QString& titulo, const QString& caminho_sugerido,
+                                         const QString& filtro) override {
+        return QFileDialog::getSaveFileName(pai, titulo, caminho_sugerido, filtro);
+    }
+    void abrir_externo(const QUrl& endereco) override { QDesktopServices::openUrl(endereco); }
+};
+
+class SonsMudos final : public ServicoSons {
+public:
+    void tocar(Som) override {}
+};
+
+std::unique_ptr<ServicoDialogos>& dialogos_instalados() {
+    static std::unique_ptr<ServicoDialogos> servico = std::make_unique<DialogosQt>();
+    return servico;
+}
+
+std::unique_ptr<ServicoSons>& sons_instalados() {
+    static std::unique_ptr<ServicoSons> servico = std::make_unique<SonsMudos>();
+    return servico;
+}
+
+}  // namespace
+
+ServicoDialogos& dialogos() { return *dialogos_instalados(); }
+
+std::unique_ptr<ServicoDialogos> definir_dialogos(std::unique_ptr<ServicoDialogos> novo) {
+    if (!novo) novo = std::make_unique<DialogosQt>();
+    std::swap(novo, dialogos_instalados());
+    return novo;
+}
+
+ServicoSons& sons() { return *sons_instalados(); }
+
+std::unique_ptr<ServicoSons> definir_sons(std::unique_ptr<ServicoSons> novo) {
+    if (!novo) novo = std::make_unique<SonsMudos>();
+    std::swap(novo, sons_instalados());
+    return novo;
+}
+
+void mostrar_erro(QWidget* pai, const QString& texto, const QString& titulo) {
+    erro();
+    dialogos().erro(pai, titulo, texto);
+}
+
+}  // namespace ourivel
