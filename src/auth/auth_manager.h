@@ -42,6 +42,22 @@ struct RegistroAcesso {
     QString nome_login;  // empty when absent
 };
 
+// One person of an account being created (criar_conta_com_pessoas).
+struct PessoaNova {
+    QString nome_identificacao;
+    QString senha;
+    QString confirmar_senha;
+};
+
+// An account row (`contas`).
+struct RegistroConta {
+    qint64 id = 0;
+    QString nome_login;  // empty when absent
+    QString db_path;
+    qint64 limite_acessos = 5;
+    QString criado_em;
+};
+
 class AuthManager {
 public:
     // Opens (creating) the users database of the data folder and runs criar_tabelas.
@@ -87,8 +103,79 @@ public:
     // "acesso_" + 16 random hex digits that no access uses yet.
     QString _gerar_username_interno();
 
-    // The people of an account, recovery codes and the administrator's
-    // operations are further operations of this class, in their own file.
+    // ---- People of an account, recovery codes, administration (acessos.cpp) ----
+
+    // Adds a person to an account; returns the new access id. Refuses an empty
+    // name, a short or unconfirmed password, an unknown account, a full account
+    // and a password another person of the account already uses.
+    qint64 adicionar_acesso(qint64 conta_id, const QString& nome_identificacao, const QString& senha,
+                            const QString& confirmar_senha);
+    // Rows id, username, nome_identificacao, display_name (the same text),
+    // profile_photo (empty when absent), criado_em; ordered by criado_em, then id.
+    std::vector<db::Linha> listar_acessos(qint64 conta_id);
+    // Removes one person and their recovery codes; never the last of an account.
+    void remover_acesso(qint64 acesso_id);
+    // `novo_limite` is whatever the window typed: a text or a number that is not
+    // a whole number is refused with "Limite inválido.".
+    void alterar_limite_acessos(qint64 conta_id, const QVariant& novo_limite);
+
+    // Creates a recovery code for the named person of the named account (both
+    // ignoring ASCII case) and writes it, in clear, to a text file of the
+    // recovery folder; returns that file's path. Only the code's SHA-256 is
+    // stored. Callers must first make sure the one asking may do so (see
+    // senha_confere_outra_pessoa and the administrator password): the file is
+    // readable by anyone who uses this computer's account.
+    QString pedir_recuperacao_por_identificacao(const QString& nome_login, const QString& nome_identificacao);
+    // Sets a new password with a recovery code (any case, blanks around it
+    // allowed), marks the code used and deletes its recovery file (a file that
+    // is missing or cannot be deleted is ignored).
+    void redefinir(const QString& codigo, const QString& nova_senha, const QString& confirmar_senha);
+    // Validity of a recovery code, counted from its creation with the program's clock.
+    static constexpr int RECUPERACAO_VALIDADE_MINUTOS = 30;
+    // The recovery file of a person of an account (it may not exist).
+    static QString caminho_arquivo_recuperacao(const QString& nome_login, const QString& nome_identificacao);
+
+    // Changes the shown name and/or the photo (an empty photo removes it);
+    // absent values are left as they are. Returns the fresh access record.
+    RegistroAcesso atualizar_perfil(const QString& username, std::optional<QString> display_name,
+                                    std::optional<QString> profile_photo);
+    // Sets a person's password without the old one (administration window).
+    void redefinir_admin(const QString& username, const QString& nova_senha, const QString& confirmar_senha);
+
+    // Rows id, nome_login (empty when absent), db_path, limite_acessos,
+    // criado_em, qtd_acessos; ordered by nome_login, then id.
+    std::vector<db::Linha> listar_contas();
+    // Renames the login name (case kept); returns the trimmed new name. The
+    // finance file keeps its path.
+    QString renomear_conta_login(qint64 conta_id, const QString& novo_nome_login);
+    // Deletes an account with its people and their recovery codes, then, when
+    // `apagar_banco` is set, its finance file. Returns the file's path. A file
+    // that cannot be deleted throws Erro after the account is already gone.
+    QString excluir_conta_admin(qint64 conta_id, bool apagar_banco);
+
+    // ---- Operations the login windows need ----
+
+    // Creates an account with all its people at once (limit = number of
+    // people) and returns person 1's record. Every block is checked before
+    // anything is written, with the sentences of criar_usuario (account and
+    // person 1) and adicionar_acesso (the others); then one transaction writes
+    // the account and everyone, so a refusal leaves nothing behind.
+    RegistroAcesso criar_conta_com_pessoas(const QString& nome_login, const std::vector<PessoaNova>& pessoas);
+
+    // True only when the account (ASCII case ignored, trimmed) exists, the named
+    // person is in it (the lookup of pedir_recuperacao_por_identificacao), and
+    // `senha` is the password of ANOTHER person of the same account. The
+    // recovery window asks it before drawing a code, so that someone of one
+    // family cannot take over another family's login on a shared computer.
+    // Never throws for unknown names or a wrong password: false.
+    bool senha_confere_outra_pessoa(const QString& nome_login, const QString& nome_identificacao,
+                                    const QString& senha);
+
+    // The account whose finance file is the file at `caminho` (canonical paths
+    // when the files exist, cleaned absolute paths otherwise), so that account
+    // creation can refuse to reuse a file another account owns. Absent when no
+    // account uses it.
+    std::optional<RegistroConta> conta_dona_do_arquivo(const QString& caminho);
 
 private:
     // The account whose name is the typed one, ignoring ASCII case or in the

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+// The installation's own settings: one INI file, "ourivel.ini", in the data
+// folder, shared by every login of this computer. It holds the administrator
+// password (as a PBKDF2 hash with its salt, never the clear text), the address
+// of the maker's web page, and the hosts of the online services.
+//
+// Every call opens the file afresh (QSettings), so windows and tools that
+// change it see each other's values. Reads of a missing file or key give the
+// default. Used from the window thread only.
+namespace ourivel {
+
+// Keys of the INI file (group/name).
+inline constexpr const char* CHAVE_SENHA_ADMIN_HASH = "admin/senha_hash";
+inline constexpr const char* CHAVE_SENHA_ADMIN_SALT = "admin/senha_salt";
+inline constexpr const char* CHAVE_PAGINA_AUTOR = "geral/pagina_autor";
+// Hosts of the online services live under this group, one key per service
+// ("servicos/bcb" and so on); an absent key means the public host.
+inline constexpr const char* GRUPO_SERVICOS = "servicos";
+
+// Data folder + "ourivel.ini".
+QString caminho_config_instalacao();
+
+// The value of a key, or `padrao` when the file or the key is missing.
+QString valor_instalacao(const QString& chave, const QString& padrao = QString());
+// Stores (or, with an empty value, removes) a key, creating the data folder
+// and the file when needed. Returns false when the file could not be written.
+bool gravar_valor_instalacao(const QString& chave, const QString& valor);
+
+// The maker's web page, opened from the menu footer and the help window.
+// Empty (no link) unless the setting is an http or https address: the program
+// opens it in the browser, and any other kind of address could start a program.
+QString pagina_autor();
+
+// The host configured for one online service, or `padrao` (the public host).
+QString host_servico(const QString& servico, const QString& padrao);
+
+}  // namespace ourivel
