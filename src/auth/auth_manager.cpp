@@ -1,5 +1,6 @@
 #include "auth/auth_manager.h"
 
+#include "auth/auth_interno.h"
 #include "common/aleatorio.h"
 #include "common/erro.h"
 #include "common/valores.h"
@@ -13,6 +14,9 @@
 namespace ourivel {
 
 namespace {
+
+using auth_interno::caracteres;
+using auth_interno::mesmo_arquivo;
 
 const QString SQL_USUARIOS = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS usuarios ("
@@ -63,10 +67,6 @@ const QString SQL_INSERIR_ACESSO = QStringLiteral(
 constexpr qint64 LIMITE_PADRAO = 5;
 constexpr int TENTATIVAS_USERNAME = 20;
 
-// Lengths count characters as the user sees them, not UTF-16 units: an emoji
-// is one character of a password.
-qsizetype caracteres(const QString& texto) { return texto.toUcs4().size(); }
-
 // The limit as a whole number; anything that is not one counts as the default.
 qint64 ler_limite(const QVariant& valor) {
     if (!valor.isValid() || valor.isNull()) return LIMITE_PADRAO;
@@ -89,16 +89,6 @@ qint64 ler_limite(const QVariant& valor) {
             return ok ? n : LIMITE_PADRAO;
         }
     }
-}
-
-bool mesmo_arquivo(const QString& a, const QString& b) {
-#ifdef Q_OS_WIN
-    constexpr Qt::CaseSensitivity caso = Qt::CaseInsensitive;
-#else
-    constexpr Qt::CaseSensitivity caso = Qt::CaseSensitive;
-#endif
-    return QDir::cleanPath(QDir::fromNativeSeparators(a)).compare(QDir::cleanPath(QDir::fromNativeSeparators(b)),
-                                                                  caso) == 0;
 }
 
 // The default constructor opens a file in the data folder, which may not

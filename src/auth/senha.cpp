@@ -73,6 +73,41 @@ QByteArray hash_pbkdf2(const QByteArray& senha_utf8, const QByteArray& salt_utf8
     return PREFIXO + QByteArray::number(iteracoes) + '$' + hex;
 }
 
+std::vector<QByteArray> hash_pbkdf2_varios(const std::vector<PedidoHash>& pedidos, int iteracoes) {
+    const std::size_t n = pedidos.size();
+    std::vector<QByteArray> hashes(n);
+    std::atomic<std::size_t> proximo{0};
+    std::atomic<bool> falhou{false};
+    std::exception_ptr erro;
+    auto trabalhar = [&]() noexcept {
+        try {
+            for (;;) {
+                const std::size_t i = proximo.fetch_add(1);
+                if (i >= n || falhou.load()) return;
+                hashes[i] = hash_pbkdf2(pedidos[i].senha_utf8, pedidos[i].salt_utf8, iteracoes);
+            }
+        } catch (...) {
+            if (!falhou.exchange(true)) erro = std::current_exception();
+        }
+    };
+    {
+        const std::size_t nucleos = std::max(1u, std::thread::hardware_concurrency());
+        const std::size_t ajudantes = n == 0 ? 0 : std::min(n, nucleos) - 1;
+        std::vector<std::jthread> threads;
+        threads.reserve(ajudantes);
+        for (std::size_t k = 0; k < ajudantes; ++k) {
+            try {
+                threads.emplace_back(trabalhar);
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        trabalhar();
+    }
+    if (erro) std::rethrow_exception(erro);
+    return hashes;
+}
+
 Resultado conferir(const QByteArray& senha_utf8, const QByteArray& salt_utf8, const QByteArray& password_hash) {
     if (!password_hash.startsWith(PREFIXO)) {
         const bool confere = iguais_em_tempo_constante(sha256_hex(salt_utf8, senha_utf8), password_hash);

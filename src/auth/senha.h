@@ -31,6 +31,16 @@ inline constexpr long long ITERACOES_MAXIMAS = 10'000'000;
 // cannot be done (a password beyond the library's length limit, no memory).
 QByteArray hash_pbkdf2(const QByteArray& senha_utf8, const QByteArray& salt_utf8, int iteracoes);
 
+// One hash string per (password, salt) pair, in the order given, derived on up
+// to std::thread::hardware_concurrency() threads: creating an account for ten
+// people otherwise costs ten derivations one after the other. Throws as
+// hash_pbkdf2 does.
+struct PedidoHash {
+    QByteArray senha_utf8;
+    QByteArray salt_utf8;
+};
+std::vector<QByteArray> hash_pbkdf2_varios(const std::vector<PedidoHash>& pedidos, int iteracoes);
+
 struct Resultado {
     bool confere = false;
     bool precisa_rehash = false;
