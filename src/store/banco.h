@@ -2,8 +2,11 @@
 
 #include "common/sqlite.h"
 
+#include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <memory>
 #include <optional>
@@ -11,7 +14,7 @@
 #include <vector>
 
 // The finance store of one login: one SQLite file, one connection, and every
-// operation on accounts, the ledger, expenses and formulas. The operations are
+// operation on accounts, the ledger, expenses, cards, formulas and totals. The operations are
 // split by area over banco_*.cpp files.
 //
 // Contract shared by every operation:
@@ -54,6 +57,75 @@ struct ResumoTitular {
 
 // Names (normalised) and values usable in formulas, in context order.
 using ContextoFormulas = std::vector<std::pair<QString, double>>;
+
+// Limit, usage and what is left of a card's (or an account's) shared limit.
+// `disponivel` is negative when purchases went over the limit.
+struct LimiteCartao {
+    double limite = 0;
+    double usado = 0;
+    double disponivel = 0;
+};
+
+// One account's shared limit; the last entry of limite_por_conta may be
+// "Sem conta vinculada", the sum of the own limits of cards without account.
+struct LimiteConta {
+    QString conta;
+    double limite = 0;
+};
+
+// A card as the limits screen shows it.
+struct ResumoCartao {
+    qint64 id = 0;
+    QString nome;
+    QString tipo;  // "Físico" when stored empty
+    double limite = 0;
+    double usado = 0;       // the account's usage (or the card's, without account)
+    double disponivel = 0;  // limite - usado
+    double usado_no_cartao = 0;
+    double juros = 0;
+    double juros_parcelado = 0;
+    QString fechamento;  // digits only, at most two
+    QString vencimento;
+    QString banco_vinculado;
+};
+
+// Where the household stands now; the daily row of historico holds the same.
+struct Totais {
+    double saldo = 0;
+    double dividas = 0;
+    double investimentos = 0;
+    double limite_total = 0;
+    double limite_disponivel = 0;
+    double liquido = 0;  // saldo - dividas
+};
+
+// One point of the daily series. `limite_total` carries the limit still
+// available on that date, as the charts read it.
+struct PontoSerie {
+    QString data;
+    double saldo_total = 0;
+    double divida_total = 0;
+    double limite_total = 0;
+    double investimento_total = 0;
+    double situacao_liquida = 0;
+};
+
+// One month of the monthly history; the values are absent when no snapshot
+// was taken in the month.
+struct MesHistorico {
+    int ano = 0;
+    int mes = 0;
+    std::optional<QString> data_ref;
+    std::optional<double> saldo_total;
+    std::optional<double> divida_total;
+    std::optional<double> investimento_total;
+    std::optional<double> limite_disponivel;
+    std::optional<double> situacao_liquida;
+    bool tem_dado = false;
+};
+
+// (group name, amount owed), largest first.
+using DividasAgrupadas = std::vector<std::pair<QString, double>>;
 
 class Banco {
 public:
@@ -172,15 +244,105 @@ public:
     bool recalcular_formulas();
     void definir_formula_despesa(qint64 did, const QString& formula);
 
-    // ---- totals (banco_totais.cpp) ----
+    // ---- cards, shared limits and invoices (banco_cartoes.cpp) ----
+    // All cards of one account share its limit (the largest limite_total among
+    // them) and its invoice days. Usage counts the amount still to pay, late
+    // interest included, of the open expenses charged to the cards; the limit is
+    // never enforced on an expense. Card ids are renumbered after a card is added
+    // or deleted: re-read them after every change.
+    std::vector<db::Linha> listar_cartoes();
+    std::optional<db::Linha> obter_cartao(qint64 cid);
+    std::vector<db::Linha> cartoes_da_conta(const QString& conta);
+    // "Ana - Nubank - Físico 0113", then "... (2)", "... (3)" while taken by
+    // another card than `ignorar_id`.
+    QString gerar_nome_cartao(const QString& banco_vinculado, const QString& tipo = QStringLiteral("Físico"),
+                              const QString& ultimos_digitos = QString(),
+                              const std::optional<qint64>& ignorar_id = std::nullopt);
+    std::optional<db::Linha> buscar_cartao_por_digitos(const QString& ultimos_digitos);
+    double gasto_cartao(const QString& nome, const std::optional<qint64>& ignorar_despesa_id = std::nullopt);
+    double gasto_conta_cartoes(const QString& conta, const std::optional<qint64>& ignorar_despesa_id = std::nullopt);
+    double limite_da_conta(const QString& conta);
+    // Throws Erro "Cartão não encontrado." for an unknown card.
+    LimiteCartao limite_cartao(const QString& nome, const std::optional<qint64>& ignorar_despesa_id = std::nullopt);
+    std::vector<LimiteConta> limite_por_conta();
+    double limite_total_compartilhado();
+    // Sum of valor_total of the account's card expenses due in the month
+    // ("YYYY-MM"), paid ones included, "Não vou pagar" left out.
+    double usado_por_conta_no_mes(const QString& conta, const QString& ano_mes);
+    // (limit, usage of next month, limit - that usage).
+    LimiteCartao disponivel_proximo_mes_por_conta(const QString& conta);
+    // One record per card by id, from one read of the open card expenses.
+    std::vector<ResumoCartao> resumo_cartoes();
+
+    // Limits are given as typed (text, or a number) and read with parse_valor;
+    // empty is 0. Days are day-of-month texts; empty keeps no day.
+    void definir_dados_da_conta(const QString& conta, const QVariant& limite,
+                                const std::optional<QString>& fechamento = std::nullopt,
+                                const std::optional<QString>& vencimento = std::nullopt);
+    void definir_limite_da_conta(const QString& conta, const QVariant& limite);
+    // Returns the card's name (generated when `nome` is empty). A card added
+    // without a limit to an account that has one takes the account's limit.
+    QString adicionar_cartao(const QString& nome, const QVariant& limite, double juros, double juros_parcelado = 0,
+                             const QString& fechamento = QString(), const QString& vencimento = QString(),
+                             const QString& banco_vinculado = QString(), const QString& ultimos_digitos = QString(),
+                             const QString& tipo = QStringLiteral("Físico"));
+    // Returns the card's name after the edit; the card's expenses follow a new
+    // name. Editing a card that no longer exists writes nothing.
+    QString atualizar_cartao(qint64 cid, const QString& nome, const QVariant& limite, double juros,
+                             double juros_parcelado = 0, const QString& fechamento = QString(),
+                             const QString& vencimento = QString(), const QString& banco_vinculado = QString(),
+                             const QString& ultimos_digitos = QString(),
+                             const QString& tipo = QStringLiteral("Físico"));
+    // Refuses while the card has anything open on it.
+    void excluir_cartao(qint64 cid);
+    // Spreads a payment or refund found in a card statement over the card's
+    // open expenses and returns the amount applied; the rest is dropped. A
+    // payment settles the invoices due before `vencimento_fatura`; a refund
+    // belongs to that invoice. `data_iso`, the credit's own date, does not
+    // change the order.
+    double aplicar_credito_fatura(const QString& cartao_nome, double valor_credito, const QString& data_iso,
+                                  const QString& vencimento_fatura = QString(), bool eh_pagamento = true);
+
+    // ---- totals, snapshots and history (banco_totais.cpp) ----
+    Totais totais();
     // Writes today's row of historico with the current totals.
     void snapshot();
+    // Points over the last `dias` days (weekly beyond 370 days) on the dates
+    // that have a snapshot; debts recomputed from the expenses.
+    std::vector<PontoSerie> serie_historica(int dias);
+    // `meses` months up to the current one, oldest first.
+    std::vector<MesHistorico> historico_mensal(int meses = 12);
+    // What was owed on a past date (0 for an unreadable date).
+    double dividas_na_data(const QString& data_ref, bool apenas_cartao = false);
+    double limite_disponivel_na_data(const QString& data_ref);
+    // Without `dias`, every open debt; with it, those of the period up to today.
+    DividasAgrupadas dividas_agrupadas(const std::optional<int>& dias = std::nullopt);
+    // No past balances or limits are kept: both give today's figure.
+    double saldo_na_data_aproximado(const QString& data_ref);
+    double limite_total_na_data(const QString& data_ref);
+    // The date in a text column of a row (cut at a T), or `fallback` when the
+    // column is missing, blank or not a date.
+    static QDate _data_row(const db::Linha& row, const QString& campo, const QDate& fallback = QDate());
 
 private:
     // Commits a public write, taking the day's snapshot first when it is the
     // outermost operation.
     void concluir(db::Transacao& transacao, bool com_snapshot = true);
     bool renumerar_por_blocos(const QString& tabela, const std::vector<qint64>& ids);
+    // What the open expenses still owe (a_pagar), read once: in all, per card
+    // name, and per account of those cards.
+    struct GastosAbertos {
+        double dividas = 0;
+        QHash<QString, double> por_cartao;
+        QHash<QString, double> por_conta;  // banco_vinculado of the card
+        double cartoes = 0;                // everything charged to an existing card
+    };
+    GastosAbertos gastos_abertos();
+    // Sum of a_pagar of the open expenses matching an SQL condition of our own
+    // with bound parameters.
+    double soma_a_pagar(const QString& condicao, const db::Parametros& parametros,
+                        const std::optional<qint64>& ignorar_despesa_id);
+    double valor_investimentos();
     // Extra connections to this file for reading large listings in parallel,
     // opened on first use (empty when none can be opened or one core only).
     std::vector<db::Conexao*> conexoes_de_leitura();
