@@ -84,14 +84,17 @@ qint64 contar_acessos(db::Conexao& conn, qint64 conta_id) {
     return conn.escalar(QStringLiteral("SELECT count(*) FROM acessos WHERE conta_id = ?"), {conta_id}).toLongLong();
 }
 
-// The person of an account by the name shown, ignoring ASCII case; the first
-// in stored order when several people share the name.
+// The person of an account by the name shown, ignoring case as the account
+// lookup does (ASCII and accented capitals alike); the first in stored order
+// when several people share the name.
 std::optional<db::Linha> acesso_por_identificacao(db::Conexao& conn, qint64 conta_id, const QString& nome) {
     if (nome.isEmpty()) return std::nullopt;
-    return conn.consultar_um(
-        QStringLiteral("SELECT id, username, nome_identificacao FROM acessos"
-                       " WHERE conta_id = ? AND lower(nome_identificacao) = lower(?) ORDER BY id LIMIT 1"),
-        {conta_id, nome});
+    const QString chave = nome.toLower();
+    for (db::Linha& a : conn.consultar(
+             QStringLiteral("SELECT id, username, nome_identificacao FROM acessos WHERE conta_id = ? ORDER BY id"),
+             {conta_id}))
+        if (a.texto(QStringLiteral("nome_identificacao")).toLower() == chave) return std::move(a);
+    return std::nullopt;
 }
 
 RegistroConta registro_conta(const db::Linha& l) {

@@ -197,13 +197,18 @@ QString AuthManager::_gerar_username_interno() {
 }
 
 std::optional<db::Linha> AuthManager::_conta_por_nome_login(const QString& nome) {
-    // lower() of the engine folds ASCII letters only; the second form finds a
-    // name with accented capitals typed as it was at creation ("JOÃO" for the
-    // stored "joão").
-    return m_conn.consultar_um(
-        QStringLiteral("SELECT * FROM contas WHERE lower(nome_login) = lower(?1) OR lower(nome_login) = ?2"
-                       " ORDER BY id LIMIT 1"),
-        {nome, nome.toLower()});
+    // Compared in full lower case, which ignores ASCII case as the engine's
+    // lower() does and also folds accented capitals: a name renamed to
+    // "FAMÍLIA" is found when typed "família", and "JOÃO" finds the stored
+    // "joão". Accounts are few, so the scan costs nothing next to the password
+    // check that follows. An account without a name is never found by name.
+    const QString chave = nome.toLower();
+    for (const db::Linha& c : m_conn.consultar(QStringLiteral(
+             "SELECT id, nome_login FROM contas WHERE nome_login IS NOT NULL AND nome_login <> '' ORDER BY id")))
+        if (c.texto(QStringLiteral("nome_login")).toLower() == chave)
+            return m_conn.consultar_um(QStringLiteral("SELECT * FROM contas WHERE id = ?"),
+                                       {c.inteiro(QStringLiteral("id"))});
+    return std::nullopt;
 }
 
 void AuthManager::_verificar_nome_livre(const QString& nome, const QString& db_path) {

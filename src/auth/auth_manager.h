@@ -178,8 +178,9 @@ public:
     std::optional<RegistroConta> conta_dona_do_arquivo(const QString& caminho);
 
 private:
-    // The account whose name is the typed one, ignoring ASCII case or in the
-    // lower case that creation stores; the first by id when several match.
+    // The account whose name is the typed one ignoring case (ASCII letters and
+    // accented capitals alike); the first by id when several match. An account
+    // without a name is never found.
     std::optional<db::Linha> _conta_por_nome_login(const QString& nome);
     // Refuses a name taken by another account, or whose finance file another
     // account already uses.
