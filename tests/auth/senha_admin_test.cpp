@@ -1,0 +1,107 @@
+#include "auth/senha_admin.h"
+
+#include "auth_apoio.h"
+#include "startup/core/caminhos.h"
+#include "startup/core/config_instalacao.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace ourivel {
+namespace {
+
+using teste::mensagem_de_erro;
+
+// A fresh data folder per test, so the settings file starts absent.
+class SenhaAdminTeste : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_raiz.isValid());
+        m_appdata = qgetenv("APPDATA");
+        qputenv("APPDATA", m_raiz.filePath(QStringLiteral("AppData")).toUtf8());
+        inicializar_caminhos();
+    }
+    void TearDown() override {
+        qputenv("APPDATA", m_appdata);
+        inicializar_caminhos();
+    }
+    static QByteArray conteudo_ini() {
+        QFile f(caminho_config_instalacao());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private:
+    QTemporaryDir m_raiz;
+    QByteArray m_appdata;
+};
+
+TEST_F(SenhaAdminTeste, SemSenhaConfiguradaNadaConfere) {
+    EXPECT_FALSE(senha_admin_definida());
+    for (const QString& texto : {QString(), QStringLiteral("admin"), QStringLiteral("123456")})
+        EXPECT_FALSE(conferir_senha_admin(texto)) << texto.toStdString();
+    // An empty hash in the file is no password either.
+    ASSERT_TRUE(gravar_valor_instalacao(QString::fromLatin1(CHAVE_SENHA_ADMIN_SALT), QStringLiteral("x")));
+    EXPECT_FALSE(senha_admin_definida());
+    EXPECT_FALSE(conferir_senha_admin(QString()));
+}
+
+TEST_F(SenhaAdminTeste, DefinirRecusaSenhaCurtaOuSemConfirmacao) {
+    const struct {
+        const char* nome;
+        QString senha, confirmacao, mensagem;
+    } casos[] = {
+        {"cinco caracteres", QStringLiteral("12345"), QStringLiteral("12345"),
+         QStringLiteral("A senha ADM precisa ter pelo menos 6 caracteres.")},
+        {"cinco emojis são cinco caracteres", QStringLiteral("😀😀😀😀😀"), QStringLiteral("😀😀😀😀😀"),
+         QStringLiteral("A senha ADM precisa ter pelo menos 6 caracteres.")},
+        {"curta e diferente", QStringLiteral("123"), QStringLiteral("456"),
+         QStringLiteral("A senha ADM precisa ter pelo menos 6 caracteres.")},
+        {"confirmação diferente", QStringLiteral("segredo1"), QStringLiteral("segredo2"),
+         QStringLiteral("As senhas não coincidem.")},
+    };
+    for (const auto& caso : casos)
+        EXPECT_EQ(mensagem_de_erro([&] { definir_senha_admin(caso.senha, caso.confirmacao); }), caso.mensagem)
+            << caso.nome;
+    EXPECT_FALSE(senha_admin_definida());
+    EXPECT_FALSE(QFile::exists(caminho_config_instalacao()));
+}
+
+TEST_F(SenhaAdminTeste, GuardadaComoHashEConferidaExatamente) {
+    const QString senha = QStringLiteral("Cofre#Família9");
+    definir_senha_admin(senha, senha);
+    EXPECT_TRUE(senha_admin_definida());
+
+    const QByteArray ini = conteudo_ini();
+    EXPECT_FALSE(ini.contains(senha.toUtf8()));
+    EXPECT_FALSE(ini.contains("Cofre"));
+    const QString hash = valor_instalacao(QString::fromLatin1(CHAVE_SENHA_ADMIN_HASH));
+    EXPECT_TRUE(hash.startsWith(QStringLiteral("pbkdf2_sha256$600000$"))) << hash.toStdString();
+    EXPECT_EQ(hash.size(), QStringLiteral("pbkdf2_sha256$600000$").size() + 64);
+    EXPECT_EQ(valor_instalacao(QString::fromLatin1(CHAVE_SENHA_ADMIN_SALT)).size(), 32);
+
+    const struct {
+        const char* nome;
+        QString texto;
+        bool confere;
+    } casos[] = {
+        {"exata", senha, true},
+        {"com espaço", senha + QLatin1Char(' '), false},
+        {"outra caixa", senha.toLower(), false},
+        {"vazia", QString(), false},
+    };
+    for (const auto& caso : casos) EXPECT_EQ(conferir_senha_admin(caso.texto), caso.confere) << caso.nome;
+
+    EXPECT_EQ(mensagem_de_erro([&] { alterar_senha_admin(QStringLiteral("errada"), QStringLiteral("nova123"),
+                                                         QStringLiteral("nova123")); }),
+              QStringLiteral("Senha ADM incorreta."));
+    EXPECT_TRUE(conferir_senha_admin(senha));
+    alterar_senha_admin(senha, QStringLiteral("nova123"), QStringLiteral("nova123"));
+    EXPECT_FALSE(conferir_senha_admin(senha));
+    EXPECT_TRUE(conferir_senha_admin(QStringLiteral("nova123")));
+    EXPECT_FALSE(conteudo_ini().contains("nova123"));
+}
+
+}  // namespace
+}  // namespace ourivel
