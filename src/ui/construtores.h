@@ -2,12 +2,20 @@
 
 #include "ui/estilo.h"
 
+#include <QIcon>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
 
+class QComboBox;
+class QDialog;
+class QFrame;
+class QLabel;
+class QLineEdit;
 class QPushButton;
+
 class QWidget;
 
 // Builders shared by the main window, the login window and every dialog, so
@@ -30,5 +38,55 @@ QPushButton* botao_colorido(QWidget* pai, const QString& texto, std::function<vo
 // (COR_DOURADO, text "#06101d") and stops reacting to hover; the others go back
 // to COR_CARD_2 / COR_TEXTO.
 void ativar_botao_periodo(const std::vector<QPushButton*>& botoes, QPushButton* selecionado);
+
+// On hover the card and its labels take COR_CARD_PREMIUM with a gold border;
+// on leave their own background and the COR_BORDA border come back. The card
+// should be a QFrame styled through its objectName (one is given if empty).
+void aplicar_hover_card(QFrame* card, const std::vector<QLabel*>& labels = {});
+
+// ---- Labelled fields in a grid ----
+// Each builder puts, in the cell (linha, coluna) of `pai`'s QGridLayout (made
+// when `pai` has no layout yet), a label (9, COR_TEXTO_FRACO) above the field,
+// and returns the field. `largura` counts average characters, as the field's
+// minimum width. The field is owned by `pai`.
+
+// A one-line text field. With `data` the field gets the date typing behaviour
+// (ligar_campo_data) and a calendar button beside it (objectName
+// "botao_calendario") that opens abrir_calendario on the field.
+QLineEdit* entry(QWidget* pai, const QString& rotulo, int linha, int coluna, int largura = 22, bool data = false,
+                 const QString& texto = QString());
+
+// A drop-down of `valores`, read-only unless `normal` (then the text can be typed).
+QComboBox* combo(QWidget* pai, const QString& rotulo, const QStringList& valores, int linha, int coluna,
+                 int largura = 22, bool normal = false);
+
+// A day-of-month field (1 to 31) with the day mask (ligar_campo_dia).
+QLineEdit* entry_dia(QWidget* pai, const QString& rotulo, int linha, int coluna, int largura = 12,
+                     const QString& texto = QString());
+
+// The date typing behaviour on any one-line field: on each key release the
+// text is rewritten as DD/MM/YYYY while typed at the end (mascara_data), and
+// Backspace just after a "/" only moves the caret (backspace_data). Returns
+// the field. Idempotent.
+QLineEdit* ligar_campo_data(QLineEdit* campo);
+// The day mask: the text is cut to its first two digits on each key release.
+QLineEdit* ligar_campo_dia(QLineEdit* campo);
+
+// The small calendar icon of date fields (drawn: no installed font has one).
+QIcon icone_calendario(int tamanho = 16);
+
+// ---- Dialogs ----
+
+// A modal dialog over `janela` (the caller fills it): hidden and transparent at
+// first, the program's icon, `titulo`, background COR_CARD. With both sizes
+// given it is centred horizontally over `janela` at one third of the free
+// height (never left of or above its corner), minimum largura x min(altura,
+// 320); without sizes it is maximised. Escape closes it; Enter, keypad Enter
+// and Space run confirmar_acao. Its layout is a QVBoxLayout whose first item
+// is the top bar: a "Voltar" button (objectName "botao_voltar") that closes the
+// dialog and the title (bold COR_DOURADO_CLARO, 15 or 22 when maximised);
+// add the content below it. 45 ms later the dialog is shown, raised and faded
+// in (nine steps 15 ms apart). It is deleted when closed.
+QDialog* popup_base(QWidget* janela, const QString& titulo, int largura = 0, int altura = 0);
 
 }  // namespace ourivel

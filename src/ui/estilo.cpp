@@ -1,5 +1,6 @@
 #include "ui/estilo.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
 
@@ -21,6 +22,15 @@ QFont fonte(int pontos, bool negrito) {
     QFont f(familia_fonte(), pontos);
     f.setBold(negrito);
     return f;
+}
+
+QString folha_de_estilo_aplicacao() {
+    return QString();
+}
+
+void aplicar_estilo_aplicacao(QApplication& app) {
+    app.setFont(fonte(10));
+    app.setStyleSheet(folha_de_estilo_aplicacao());
 }
 
 }  // namespace ourivel

@@ -4,6 +4,7 @@
 
 #include <array>
 
+class QApplication;
 class QFont;
 
 // The program's palette and font. Every window and screen takes its colours
@@ -47,5 +48,15 @@ QString familia_fonte();
 
 // A font of the program's family at `pontos` points.
 QFont fonte(int pontos, bool negrito = false);
+
+// The application's one style sheet: the palette of every window (dark
+// background, light text, fields on COR_CARD_2) and the table style (rows 31
+// px, font 10, COR_TABELA with text "#0f172a"; headings bold 10 on "#cbd5e1";
+// selected row COR_AZUL).
+QString folha_de_estilo_aplicacao();
+
+// Sets the program's font family and the style sheet on the application.
+// Call once at start, after the QApplication exists.
+void aplicar_estilo_aplicacao(QApplication& app);
 
 }  // namespace ourivel

@@ -1,0 +1,16 @@
+#pragma once
+
+// The program's real sound service: the click (click.mp3, volume 0.28),
+// success (success.mp3, 0.35) and error (error.mp3, 0.35) sounds of the
+// assets folder. Interface thread only.
+namespace ourivel {
+
+// Installs the service (replacing the silent one) and starts reading the
+// sound files on a background thread; each sound is playable once its file
+// has been read and its player made on the interface thread. A missing file,
+// no sound device or no multimedia backend means silence, never a failure;
+// playing a sound that is not loaded yet does nothing. Call once, after the
+// QApplication exists.
+void instalar_sons_do_programa();
+
+}  // namespace ourivel
