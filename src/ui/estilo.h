@@ -56,7 +56,8 @@ QFont fonte(int pontos, bool negrito = false);
 QString folha_de_estilo_aplicacao();
 
 // Sets the program's font family and the style sheet on the application.
-// Call once at start, after the QApplication exists.
+// Call once at start, after the QApplication exists; later calls do nothing.
+// Also gives every table row 31 pixels through the application style.
 void aplicar_estilo_aplicacao(QApplication& app);
 
 }  // namespace ourivel

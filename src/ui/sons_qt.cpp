@@ -1,9 +1,160 @@
 #include "ui/sons_qt.h"
 
+#include "startup/core/caminhos.h"
 #include "ui/servicos.h"
+
+#include <QAudioOutput>
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QMediaPlayer>
+#include <QPointer>
+#include <QThread>
+#include <QUrl>
+
+#include <map>
+#include <memory>
+#include <vector>
 
 namespace ourivel {
 
-void instalar_sons_do_programa() {}
+namespace {
+
+struct Arquivo {
+    Som som;
+    QString caminho;
+    float volume;
+};
+
+struct Lido {
+    Som som;
+    QString caminho;
+    float volume;
+    QByteArray bytes;
+};
+
+// One loaded sound: its bytes, the device the player reads them from, the
+// player and its output. All of it lives on the interface thread; the
+// QPointers clear themselves when the application deletes its children.
+struct Tocador {
+    QByteArray bytes;
+    QPointer<QBuffer> buffer;
+    QPointer<QMediaPlayer> player;
+    QPointer<QAudioOutput> saida;
+};
+
+// Shared between the service and the loading thread's delivery, which may
+// arrive after the service was replaced (tests): then it is simply dropped.
+struct Estado {
+    std::map<Som, Tocador> tocadores;
+    ~Estado() {
+        for (auto& [som, t] : tocadores) {
+            delete t.player.data();
+            delete t.saida.data();
+            delete t.buffer.data();
+        }
+    }
+};
+
+void criar_tocador(Estado& estado, Lido lido) {
+    Tocador t;
+    t.bytes = std::move(lido.bytes);
+    // Owned by the application as well, so that they go before it does even
+    // when the service itself outlives it (it is a static).
+    t.saida = new QAudioOutput(QCoreApplication::instance());
+    t.saida->setVolume(lido.volume);
+    t.player = new QMediaPlayer(QCoreApplication::instance());
+    t.player->setAudioOutput(t.saida);
+    t.buffer = new QBuffer(t.player);
+    t.buffer->setData(t.bytes);
+    t.buffer->open(QIODevice::ReadOnly);
+    // The file's name tells the backend the format; should the backend not
+    // read from a device, it falls back once to the file itself.
+    const QUrl url = QUrl::fromLocalFile(lido.caminho);
+    QPointer<QMediaPlayer> player = t.player;
+    auto tentou_arquivo = std::make_shared<bool>(false);
+    QObject::connect(t.player, &QMediaPlayer::errorOccurred, t.player, [player, url, tentou_arquivo] {
+        if (!player || *tentou_arquivo) return;
+        *tentou_arquivo = true;
+        player->setSource(url);
+    });
+    t.player->setSourceDevice(t.buffer, url);
+    estado.tocadores[lido.som] = std::move(t);
+}
+
+class SonsQt final : public ServicoSons {
+public:
+    SonsQt() : m_estado(std::make_shared<Estado>()) {}
+
+    std::weak_ptr<Estado> estado() const { return m_estado; }
+
+    void tocar(Som som) override {
+        auto it = m_estado->tocadores.find(som);
+        if (it == m_estado->tocadores.end() || !it->second.player) return;
+        QMediaPlayer* p = it->second.player;
+        if (p->playbackState() == QMediaPlayer::PlayingState) p->stop();
+        p->setPosition(0);
+        p->play();
+    }
+
+private:
+    std::shared_ptr<Estado> m_estado;
+};
+
+std::vector<Lido> ler_arquivos(const std::vector<Arquivo>& arquivos) {
+    std::vector<Lido> lidos;
+    for (const Arquivo& a : arquivos) {
+        if (a.caminho.isEmpty() || !QFileInfo::exists(a.caminho)) continue;
+        QFile f(a.caminho);
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        QByteArray bytes = f.readAll();
+        if (bytes.isEmpty()) continue;
+        lidos.push_back({a.som, a.caminho, a.volume, std::move(bytes)});
+    }
+    return lidos;
+}
+
+}  // namespace
+
+void instalar_sons_do_programa() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+#ifdef Q_OS_LINUX
+    // The ffmpeg backend crashed here without an audio device; GStreamer
+    // stays silent instead. A backend chosen by the user is respected.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "gstreamer");
+#endif
+    auto servico = std::make_unique<SonsQt>();
+    std::weak_ptr<Estado> estado = servico->estado();
+    definir_sons(std::move(servico));
+
+    const std::vector<Arquivo> arquivos = {
+        {Som::clique, click_sound(), 0.28f},
+        {Som::sucesso, success_sound(), 0.35f},
+        {Som::erro, error_sound(), 0.35f},
+    };
+    QThread* leitor = QThread::create([arquivos, estado, app] {
+        std::vector<Lido> lidos = ler_arquivos(arquivos);
+        // The players are QObjects: they are made on the interface thread.
+        QMetaObject::invokeMethod(
+            app,
+            [estado, lidos = std::move(lidos)]() mutable {
+                std::shared_ptr<Estado> e = estado.lock();
+                if (!e) return;
+                for (Lido& l : lidos) {
+                    try {
+                        criar_tocador(*e, std::move(l));
+                    } catch (...) {
+                        // A sound that cannot be prepared stays silent.
+                    }
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    QObject::connect(leitor, &QThread::finished, leitor, &QObject::deleteLater);
+    QObject::connect(app, &QCoreApplication::aboutToQuit, leitor, [leitor] { leitor->wait(); });
+    leitor->start(QThread::LowPriority);
+}
 
 }  // namespace ourivel
