@@ -1,12 +1,15 @@
 // The program's entry: the start-up steps in their fixed order, and the crash
 // file when one of them fails.
-#include "auth/auth_manager.h"
 #include "startup/core/arquivo_erro.h"
 #include "startup/core/caminhos.h"
 #include "startup/core/migracao_legada.h"
 #include "startup/janelas/caixa_erro_inicio.h"
 #include "startup/janelas/janelas.h"
 #include "startup/janelas/recursos_opcionais.h"
+#include "ui/estilo.h"
+#include "ui/login_tempos.h"
+#include "ui/login_window.h"
+#include "ui/sons_qt.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,6 +38,8 @@ void avisar_recursos_ausentes(const ourivel::RecursosOpcionais& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The origin of the opt-in start-up timing (OURIVEL_MEDIR_TEMPOS=1).
+    ourivel::tempos::marcar_inicio_programa();
     QApplication app(argc, argv);
     // Qt has just set the process locale from the environment; under pt_BR the
     // C library would then write and read numbers with a decimal comma.
@@ -60,16 +65,19 @@ int main(int argc, char** argv) {
         ourivel::preparar_dados_locais();
         // 4. Process identity for the taskbar.
         ourivel::configurar_app_id_windows();
-        // 5. The users store, opened as the login window opens it: creating and
-        //    migrating its tables. A locked, read-only or damaged file fails here
-        //    into the crash file rather than into a login that cannot save.
-        ourivel::AuthManager auth;
-
+        // The look and the sounds of every window.
+        ourivel::aplicar_estilo_aplicacao(app);
+        ourivel::instalar_sons_do_programa();
+        // 5. The login window, which opens the users store (creating and
+        //    migrating its tables): a locked, read-only or damaged file fails
+        //    here into the crash file rather than into a login that cannot save.
+        //    It deletes itself when closed; closed by the person it ends the
+        //    event loop, and after a login the main window ends it.
+        new ourivel::LoginWindow(true);
         escrever(stdout, QStringLiteral("Ourivel %1 iniciado.").arg(ourivel::APP_VERSION));
         escrever(stdout,
                  QStringLiteral("Pasta dos dados: %1").arg(QDir::toNativeSeparators(ourivel::pasta_dados_app())));
-        escrever(stdout, QStringLiteral("A janela de login ainda não está disponível nesta versão."));
-        return 0;
+        return app.exec();
     } catch (...) {
         const ourivel::DiagnosticoFalha falha = ourivel::diagnosticar_excecao_atual();
         const QString caminho = QDir::toNativeSeparators(ourivel::caminho_arquivo_erro());

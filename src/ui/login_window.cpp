@@ -1,10 +1,277 @@
 #include "ui/login_window.h"
 
+#include "auth/auth_manager.h"
+#include "common/erro.h"
+#include "startup/core/caminhos.h"
+#include "startup/janelas/janelas.h"
+#include "ui/construtores.h"
+#include "ui/estilo.h"
+#include "ui/login_interno.h"
+#include "ui/login_tempos.h"
+#include "ui/ourivel_app.h"
+#include "ui/servicos.h"
+#include "ui/teclado.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <exception>
+
 namespace ourivel {
 
+using login_interno::rotulo;
+
+namespace {
+
+constexpr int LARGURA_JANELA = 900;
+constexpr int ALTURA_JANELA = 620;
+constexpr int LARGURA_CAIXA = 520;
+constexpr int ALTURA_CAIXA = 585;
+// How long a password typed with "Mostrar" stays readable.
+constexpr int MS_ATE_MASCARAR = 5000;
+
+// The text of a failure, for the boxes that show it unchanged.
+QString texto_da_falha(const std::exception_ptr& falha) {
+    try {
+        std::rethrow_exception(falha);
+    } catch (const Erro& e) {
+        return e.mensagem();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Erro desconhecido.");
+    }
+}
+
+}  // namespace
+
 LoginWindow::LoginWindow(bool usar_fade, QWidget* parent) : QWidget(parent) {
-    Q_UNUSED(usar_fade);
+    setObjectName(QStringLiteral("janela_login"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // Built hidden and fully transparent; shown by the timers below.
+    setWindowOpacity(0.0);
+    configurar_icone_janela(this);
+    setWindowTitle(APP_TITLE);
+    resize(LARGURA_JANELA, ALTURA_JANELA);
+    setAutoFillBackground(true);
+    QPalette paleta = palette();
+    paleta.setColor(QPalette::Window, QColor(QLatin1String(COR_FUNDO)));
+    setPalette(paleta);
+
+    // The users store first: a file that cannot be opened fails the
+    // construction, before anything is scheduled.
+    m_auth = std::make_unique<AuthManager>();
+
+    if (!m_fundo.load(background_path())) m_fundo = QPixmap();
+    _montar_layout();
+
+    OpcoesTeclado teclas;
+    teclas.ao_enter = [this] { login(); };
+    teclas.apagar = false;
+    teclas.editar_somente_leitura = true;
+    instalar_teclado(this, std::move(teclas));
+
+    // Counted from the program's start, which the entry marks.
+    tempos::medir_ate_primeiro_desenho(this, QStringLiteral("Tempo até a janela de login desenhada"), 0);
+
+    if (usar_fade) {
+        // Maximised without showing: the fade below shows it.
+        QTimer::singleShot(80, this, [this] { setWindowState(windowState() | Qt::WindowMaximized); });
+        QTimer::singleShot(180, this, [this] {
+            fade_in_janela(this, true);
+            m_var_user->setFocus();
+        });
+    } else {
+        QTimer::singleShot(1, this, [this] {
+            show();
+            setWindowOpacity(1.0);
+            showMaximized();
+            raise();
+            activateWindow();
+            m_var_user->setFocus();
+        });
+    }
+}
+
+LoginWindow::~LoginWindow() = default;
+
+void LoginWindow::_montar_layout() {
+    auto* externo = new QVBoxLayout(this);
+    externo->setContentsMargins(0, 0, 0, 0);
+    auto* linha = new QHBoxLayout;
+    externo->addStretch(1);
+    externo->addLayout(linha);
+    externo->addStretch(1);
+
+    auto* caixa = new QFrame(this);
+    caixa->setObjectName(QStringLiteral("caixa_login"));
+    caixa->setFixedSize(LARGURA_CAIXA, ALTURA_CAIXA);
+    caixa->setStyleSheet(QStringLiteral("QFrame#caixa_login { background: %1; border: 1px solid %2;"
+                                        " border-radius: 14px; }")
+                             .arg(QLatin1String(COR_CARD), QLatin1String(COR_BORDA)));
+    linha->addStretch(1);
+    linha->addWidget(caixa);
+    linha->addStretch(1);
+
+    auto* v = new QVBoxLayout(caixa);
+    v->setContentsMargins(50, 26, 50, 26);
+    v->setSpacing(6);
+    v->addStretch(1);
+
+    QPixmap logo;
+    if (logo.load(logo_path())) {
+        auto* l = new QLabel(caixa);
+        l->setObjectName(QStringLiteral("logo_login"));
+        l->setPixmap(logo.scaled(92, 92, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        l->setAlignment(Qt::AlignCenter);
+        l->setStyleSheet(QStringLiteral("background: transparent;"));
+        v->addWidget(l);
+    }
+    QLabel* nome = rotulo(caixa, QStringLiteral("Ourivel"), 27, true, COR_DOURADO_CLARO);
+    nome->setAlignment(Qt::AlignCenter);
+    v->addWidget(nome);
+    QLabel* sub = rotulo(caixa, QStringLiteral("Acesse sua conta financeira local"), 10, false, COR_TEXTO_FRACO);
+    sub->setAlignment(Qt::AlignCenter);
+    v->addWidget(sub);
+    v->addSpacing(10);
+
+    input(caixa, QStringLiteral("Nome da conta"), m_var_user);
+    m_var_user->setObjectName(QStringLiteral("campo_usuario"));
+    input(caixa, QStringLiteral("Senha"), m_var_pass, QChar(0x2022));
+    m_var_pass->setObjectName(QStringLiteral("campo_senha"));
+    v->addSpacing(12);
+
+    // Two rows of two equal buttons, then one across the box.
+    auto fileira = [&](QPushButton* a, QPushButton* b) {
+        auto* h = new QHBoxLayout;
+        h->setSpacing(12);
+        h->addWidget(a, 1);
+        h->addWidget(b, 1);
+        v->addLayout(h);
+    };
+    QPushButton* b_login = botao_colorido(caixa, QStringLiteral("Login"), [this] { login(); },
+                                          QLatin1String(COR_DOURADO), QStringLiteral("#000000"));
+    b_login->setObjectName(QStringLiteral("botao_login"));
+    QPushButton* b_criar = botao_colorido(caixa, QStringLiteral("Criar conta"), [this] { criar_conta(); },
+                                          QLatin1String(COR_VERDE));
+    b_criar->setObjectName(QStringLiteral("botao_criar_conta"));
+    fileira(b_login, b_criar);
+    QPushButton* b_rec = botao(caixa, QStringLiteral("Recuperar senha"), [this] { recuperar_senha(); });
+    b_rec->setObjectName(QStringLiteral("botao_recuperar_senha"));
+    QPushButton* b_adm = botao(caixa, QStringLiteral("Ver usuários"), [this] { admin_usuarios(); });
+    b_adm->setObjectName(QStringLiteral("botao_ver_usuarios"));
+    fileira(b_rec, b_adm);
+    QPushButton* b_ajuda = botao(caixa, QStringLiteral("Ajuda e suporte"), [this] { ajuda_uso(); });
+    b_ajuda->setObjectName(QStringLiteral("botao_ajuda"));
+    v->addWidget(b_ajuda);
+    v->addStretch(1);
+
+    // The "?" sits over the box's top right corner, outside its layout.
+    QPushButton* interrogacao = botao(caixa, QStringLiteral("?"), [this] { ajuda_uso(); });
+    interrogacao->setObjectName(QStringLiteral("botao_interrogacao"));
+    interrogacao->setFixedSize(34, 34);
+    interrogacao->setStyleSheet(interrogacao->styleSheet() + QStringLiteral(" QPushButton { padding: 0px; }"));
+    interrogacao->move(LARGURA_CAIXA - 48, 16);
+    interrogacao->raise();
+}
+
+void LoginWindow::input(QWidget* parent, const QString& label, QLineEdit*& var, QChar show) {
+    auto* layout = qobject_cast<QBoxLayout*>(parent->layout());
+    Q_ASSERT(layout);
+    layout->addWidget(rotulo(parent, label, 10, false, COR_TEXTO_FRACO));
+    var = new QLineEdit(parent);
+    var->setStyleSheet(login_interno::estilo_campo());
+    var->setMinimumHeight(36);
+    if (show.isNull()) {
+        layout->addWidget(var);
+        return;
+    }
+
+    var->setEchoMode(QLineEdit::Password);
+    var->setStyleSheet(var->styleSheet() +
+                       QStringLiteral(" QLineEdit { lineedit-password-character: %1; }").arg(show.unicode()));
+    auto* linha = new QHBoxLayout;
+    linha->setSpacing(8);
+    linha->addWidget(var, 1);
+    QLineEdit* campo = var;
+    // One timer per field, restarted by each "Mostrar": an earlier press never
+    // masks a text that a later press has just shown.
+    auto* relogio = new QTimer(campo);
+    relogio->setObjectName(QStringLiteral("relogio_mascara"));
+    relogio->setSingleShot(true);
+    relogio->setInterval(MS_ATE_MASCARAR);
+    QPushButton* mostrar = botao(parent, QStringLiteral("Mostrar"), {}, QLatin1String(COR_DOURADO));
+    mostrar->setObjectName(QStringLiteral("botao_mostrar"));
+    mostrar->setFixedWidth(96);
+    auto mascarar = [campo, mostrar] {
+        campo->setEchoMode(QLineEdit::Password);
+        mostrar->setText(QStringLiteral("Mostrar"));
+    };
+    QObject::connect(relogio, &QTimer::timeout, campo, mascarar);
+    QObject::connect(mostrar, &QPushButton::clicked, campo, [campo, mostrar, relogio, mascarar] {
+        if (campo->echoMode() == QLineEdit::Normal) {
+            relogio->stop();
+            mascarar();
+            return;
+        }
+        campo->setEchoMode(QLineEdit::Normal);
+        mostrar->setText(QStringLiteral("Ocultar"));
+        relogio->start();
+    });
+    linha->addWidget(mostrar);
+    layout->addLayout(linha);
+}
+
+void LoginWindow::login() {
+    const qint64 inicio_ms = tempos::ms_desde_inicio();
+    try {
+        const RegistroAcesso user = m_auth->login_por_senha(m_var_user->text(), m_var_pass->text());
+        // The main window first: if it cannot be built (a finance file that
+        // is not a database), this window stays and says why.
+        auto* principal = new OurivelApp(user);
+        tempos::medir_ate_primeiro_desenho(principal, QStringLiteral("Tempo do Enter até a janela principal desenhada"),
+                                           inicio_ms);
+        m_login_concluido = true;
+        close();
+    } catch (...) {
+        mostrar_erro(this, texto_da_falha(std::current_exception()), QStringLiteral("Erro no login"));
+    }
+}
+
+void LoginWindow::ajuda_uso() {
+    dialogos().informar(this, QStringLiteral("Ajuda e suporte"),
+                        QStringLiteral("A ajuda de uso do Ourivel chega numa próxima versão."));
+}
+
+void LoginWindow::closeEvent(QCloseEvent* evento) {
+    QWidget::closeEvent(evento);
+    // The person closed the login window: that ends the program. After a
+    // login the main window lives on and ends it itself.
+    if (evento->isAccepted() && !m_login_concluido) QCoreApplication::quit();
+}
+
+void LoginWindow::resizeEvent(QResizeEvent* evento) {
+    QWidget::resizeEvent(evento);
+    if (m_fundo.isNull()) return;
+    // Scaled once per size, not on every paint.
+    const QSize alvo = size().expandedTo(QSize(LARGURA_JANELA, ALTURA_JANELA));
+    if (m_fundo_escalado.size() != alvo)
+        m_fundo_escalado = m_fundo.scaled(alvo, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+void LoginWindow::paintEvent(QPaintEvent* evento) {
+    QWidget::paintEvent(evento);
+    if (m_fundo_escalado.isNull()) return;
+    QPainter p(this);
+    p.drawPixmap(0, 0, m_fundo_escalado);
 }
 
 }  // namespace ourivel

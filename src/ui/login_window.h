@@ -1,14 +1,95 @@
 #pragma once
 
+#include <QChar>
+#include <QPixmap>
+#include <QPointer>
 #include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QDialog;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
 
 namespace ourivel {
 
-// The first window of the program. Placeholder until the login exists.
+class AuthManager;
+
+// The first window of the program and the one "Sair para login" comes back
+// to: login with the shared account name and a person's own password, account
+// creation with its people, password recovery by code, and the administration
+// of every account of this computer behind the administrator password.
+//
+// Contract:
+// - Interface thread only. The window owns its own users-store connection,
+//   opened in the constructor (which throws ourivel::ErroBanco when the users
+//   file cannot be opened, so that the start-up writes the crash file).
+// - The window deletes itself when closed. Closed by the user, it ends the
+//   program (QCoreApplication::quit); closed after a successful login, it
+//   leaves the main window it has just built running.
+// - Every message, question and prompt goes through dialogos(); every sound
+//   through click()/positivo()/erro().
+// - Its dialogs ("Criar conta", "Recuperar senha", "Contas cadastradas",
+//   "Gerenciar pessoas") are modal windows opened with show(), never exec():
+//   the operation that opens one returns it at once, so that a test drives
+//   it like any other window. Each has a stable objectName (see the .cpp).
 class LoginWindow : public QWidget {
     Q_OBJECT
 public:
+    // Builds the window hidden and transparent and shows it: faded in 180 ms
+    // after construction when `usar_fade`, otherwise shown at once 1 ms later.
     explicit LoginWindow(bool usar_fade = true, QWidget* parent = nullptr);
+    ~LoginWindow() override;
+
+    // The login action: account name and password through the users store,
+    // then the main window for the access found. The main window is built
+    // before this window closes, so a failure building it (an unreadable
+    // finance file) is shown here as "Erro no login" and the window stays.
+    void login();
+
+    // The dialogs. Each returns its window, already shown (nullptr when the
+    // administrator password was refused or the prompt cancelled).
+    QDialog* criar_conta();
+    QDialog* recuperar_senha();
+    QDialog* admin_usuarios();
+    QDialog* _popup_admin_gerenciar_pessoas(QWidget* win_pai, qint64 conta_id,
+                                            std::function<void()> callback_atualizar_lista);
+
+    // The help of the program comes in a later version; until then an
+    // information box says so.
+    void ajuda_uso();
+
+    // A labelled one-line field added to `parent`'s vertical layout. With a
+    // `show` character the field is masked with it and gets a "Mostrar" button
+    // beside it (see the .cpp for the re-masking rule). `var` receives the field.
+    static void input(QWidget* parent, const QString& label, QLineEdit*& var, QChar show = QChar());
+
+    // The account-name field of the window (var_user), filled by account
+    // creation and by a password reset.
+    QLineEdit* campo_usuario() const { return m_var_user; }
+    QLineEdit* campo_senha() const { return m_var_pass; }
+
+protected:
+    void closeEvent(QCloseEvent* evento) override;
+    void paintEvent(QPaintEvent* evento) override;
+    void resizeEvent(QResizeEvent* evento) override;
+
+private:
+    void _montar_layout();
+    void _recarregar_tabela_contas(QTableWidget* tabela);
+    void _recarregar_tabela_pessoas(QTableWidget* tabela, qint64 conta_id);
+    bool _liberar_administracao();
+
+    std::unique_ptr<AuthManager> m_auth;
+    QLineEdit* m_var_user = nullptr;
+    QLineEdit* m_var_pass = nullptr;
+    QPixmap m_fundo;           // the background picture as loaded
+    QPixmap m_fundo_escalado;  // scaled to the window on every resize
+    // Set once the main window exists, so that closing this window does not
+    // end the program.
+    bool m_login_concluido = false;
 };
 
 }  // namespace ourivel
