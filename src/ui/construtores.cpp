@@ -219,6 +219,8 @@ QGridLayout* grade_de(QWidget* pai) {
 // The cell of a labelled field: a label above `campo` (and an optional button beside it).
 QWidget* celula_rotulada(QWidget* pai, const QString& rotulo, QWidget* campo, QWidget* ao_lado, int linha, int coluna) {
     auto* celula = new QWidget(pai);
+    // A field cell never grows taller: extra height stays below the fields.
+    celula->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* v = new QVBoxLayout(celula);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(4);
@@ -380,6 +382,8 @@ QDialog* popup_base(QWidget* janela, const QString& titulo, int largura, int alt
     instalar_teclado(d, std::move(teclas));
 
     auto* v = new QVBoxLayout(d);
+    // Content that cannot grow stays at the top; a table that can fills the dialog.
+    v->setAlignment(Qt::AlignTop);
     v->setContentsMargins(18, 14, 18, 18);
     v->setSpacing(12);
     auto* barra = new QHBoxLayout;

@@ -83,7 +83,6 @@ QLineEdit, QComboBox, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QDate
     selection-background-color: @DOURADO; selection-color: #06101d; }
 QLineEdit:focus, QComboBox:focus, QPlainTextEdit:focus, QTextEdit:focus { border: 1px solid @DOURADO; }
 QLineEdit:disabled, QComboBox:disabled { color: #6b7280; }
-QComboBox::drop-down { border: none; width: 22px; }
 QComboBox QAbstractItemView { background-color: @CARD_2; color: @TEXTO; border: 1px solid @BORDA;
     selection-background-color: @HOVER; selection-color: @DOURADO_CLARO; }
 QPushButton { background-color: @CARD_2; color: @TEXTO; border: 1px solid @BORDA; border-radius: 6px;

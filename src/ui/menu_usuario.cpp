@@ -6,6 +6,7 @@
 
 #include <QCursor>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QPointer>
@@ -28,7 +29,6 @@ public:
         setObjectName(QStringLiteral("menu_usuario"));
         setAttribute(Qt::WA_DeleteOnClose);
         setAttribute(Qt::WA_TranslucentBackground);
-        setFixedSize(LARGURA_MENU_USUARIO, ALTURA_MENU_USUARIO);
     }
 
 protected:
@@ -48,17 +48,18 @@ void passo_fade(QPointer<QWidget> menu, int i) {
 
 }  // namespace
 
-QPoint posicao_menu_usuario(const std::optional<QRect>& ancora, const QRect& janela, const QRect& tela) {
+QPoint posicao_menu_usuario(const std::optional<QRect>& ancora, const QRect& janela, const QRect& tela,
+                            int largura) {
     int x = 0;
     int y = 0;
     if (ancora) {
-        x = ancora->x() + ancora->width() - LARGURA_MENU_USUARIO;
+        x = ancora->x() + ancora->width() - largura;
         y = ancora->y() + ancora->height() + 6;
     } else {
-        x = janela.x() + janela.width() - LARGURA_MENU_USUARIO - 12;
+        x = janela.x() + janela.width() - largura - 12;
         y = janela.y() + 80;
     }
-    const int x_max = tela.x() + tela.width() - (LARGURA_MENU_USUARIO + 8);
+    const int x_max = tela.x() + tela.width() - (largura + 8);
     const int y_max = tela.y() + tela.height() - (ALTURA_MENU_USUARIO + 48);
     x = std::max(tela.x() + 8, std::min(x, x_max));
     y = std::max(tela.y() + 8, std::min(y, y_max));
@@ -83,11 +84,16 @@ QWidget* abrir_menu_usuario(QWidget* janela, QWidget* ancora, const std::vector<
 
     QPointer<QWidget> ptr = menu;
     int n = 0;
+    int largura = LARGURA_MENU_USUARIO;
+    const QFontMetrics medida(fonte(10, true));
     for (const EntradaMenuUsuario& e : entradas) {
         auto* b = new QPushButton(e.texto, caixa);
         b->setObjectName(QStringLiteral("menu_usuario_%1").arg(n++));
         b->setAutoDefault(false);
         b->setCursor(Qt::PointingHandCursor);
+        b->setFont(fonte(10, true));
+        // Box margins, border and the entry's own padding around the text.
+        largura = std::max(largura, medida.horizontalAdvance(e.texto) + 2 * 12 + 2 * 2 + 2 * 12 + 6);
         const QColor fundo(e.fundo);
         b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; font-weight: bold; font-size: 10pt;"
                                         " text-align: left; padding: 9px 12px; border: none; border-radius: 6px; }"
@@ -108,6 +114,7 @@ QWidget* abrir_menu_usuario(QWidget* janela, QWidget* ancora, const std::vector<
         v->addWidget(b);
     }
     v->addStretch(1);
+    menu->setFixedSize(largura, ALTURA_MENU_USUARIO);
 
     QRect tela;
     QScreen* s = ancora ? ancora->screen() : (janela ? janela->screen() : QGuiApplication::primaryScreen());
@@ -116,7 +123,7 @@ QWidget* abrir_menu_usuario(QWidget* janela, QWidget* ancora, const std::vector<
         std::optional<QRect> r;
         if (ancora) r = QRect(ancora->mapToGlobal(QPoint(0, 0)), ancora->size());
         const QRect j = janela ? janela->frameGeometry() : tela;
-        menu->move(posicao_menu_usuario(r, j, tela));
+        menu->move(posicao_menu_usuario(r, j, tela, largura));
     } else {
         menu->move(QCursor::pos());
     }
