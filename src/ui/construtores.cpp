@@ -171,7 +171,8 @@ protected:
             static_cast<QKeyEvent*>(e)->key() == Qt::Key_Backspace) {
             EstadoCampo estado = estado_atual();
             if (backspace_data(estado)) {
-                por_cursor_quando_ocioso(estado.cursor);
+                // The key is consumed, so nothing else moves the caret afterwards.
+                m_campo->setCursorPosition(estado.cursor);
                 return true;
             }
             return false;
@@ -179,10 +180,8 @@ protected:
         if (e->type() == QEvent::KeyRelease) {
             const EstadoCampo atual = estado_atual();
             const EstadoCampo novo = m_tipo == Tipo::data ? mascara_data(atual) : mascara_dia(atual);
-            if (novo.texto != atual.texto) {
-                m_campo->setText(novo.texto);
-                por_cursor_quando_ocioso(static_cast<int>(novo.texto.size()));
-            }
+            // setText leaves the caret at the end of the new text.
+            if (novo.texto != atual.texto) m_campo->setText(novo.texto);
         }
         return false;
     }
@@ -195,13 +194,6 @@ private:
         e.tem_selecao = m_campo->hasSelectedText();
         return e;
     }
-    void por_cursor_quando_ocioso(int posicao) {
-        QPointer<QLineEdit> campo = m_campo;
-        QTimer::singleShot(0, m_campo, [campo, posicao] {
-            if (campo) campo->setCursorPosition(std::min(posicao, static_cast<int>(campo->text().size())));
-        });
-    }
-
     QLineEdit* m_campo;
     Tipo m_tipo;
 };

@@ -62,6 +62,8 @@ QString quebravel(const QString& nome) {
 
 }  // namespace
 
+std::function<void()> OurivelApp::encerrar_programa = [] { QApplication::quit(); };
+
 QString iniciais_do_nome(const QString& nome) {
     const QStringList palavras = nome.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QString iniciais;
@@ -497,7 +499,7 @@ void OurivelApp::sair_para_login() {
 
 void OurivelApp::closeEvent(QCloseEvent* e) {
     QMainWindow::closeEvent(e);
-    if (e->isAccepted() && !m_voltando_ao_login) QApplication::quit();
+    if (e->isAccepted() && !m_voltando_ao_login && encerrar_programa) encerrar_programa();
 }
 
 void OurivelApp::definir_tela(const QString& entrada, std::function<void()> abrir) {

@@ -124,6 +124,10 @@ public:
     int fade_conteudo_token() const { return m_fade_conteudo_token; }
 
     bool animar_graficos() const { return m_animar_graficos; }
+
+    // What closing the main window runs to end the program (QApplication::quit);
+    // tests replace it.
+    static std::function<void()> encerrar_programa;
     bool valores_resumo_ocultos = true;
 
 protected:

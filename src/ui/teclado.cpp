@@ -179,8 +179,7 @@ bool comando_ctrl_a(QWidget* focado, bool editar_somente_leitura) {
     if (!campo)
         if (auto* c = qobject_cast<QComboBox*>(focado)) campo = c->lineEdit();
     if (campo) {
-        // Selected from the end back to the start, so the caret stands at the end.
-        campo->setSelection(campo->text().size(), -campo->text().size());
+        campo->selectAll();  // leaves the caret at the end
         return true;
     }
     return false;
