@@ -49,8 +49,7 @@ protected:
     QString usuarios_db() const { return dados() + QStringLiteral("/usuarios.db"); }
     QString arquivo_erro() const { return app() + QStringLiteral("/erro_ourivel.txt"); }
 
-    Execucao executar() {
-        QProcess processo;
+    void preparar(QProcess& processo) {
         QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
         ambiente.insert(QStringLiteral("APPDATA"), raiz.filePath(QStringLiteral("AppData")));
         ambiente.insert(QStringLiteral("HOME"), raiz.filePath(QStringLiteral("casa")));
@@ -60,6 +59,11 @@ protected:
         ambiente.remove(QStringLiteral("OURIVEL_SEM_CAIXA_ERRO"));
         processo.setProcessEnvironment(ambiente);
         processo.setProcessChannelMode(QProcess::SeparateChannels);
+    }
+
+    Execucao executar() {
+        QProcess processo;
+        preparar(processo);
         processo.start(executavel(), {});
         if (!processo.waitForFinished(60000)) {
             processo.kill();
@@ -70,14 +74,36 @@ protected:
                 QString::fromUtf8(processo.readAllStandardOutput())};
     }
 
+    // A start that succeeds ends in the login window's event loop, which only
+    // a person ends: the output is read until `esperado` appears (or the
+    // program ends), then the program is stopped. `codigo` is -1 while it ran.
+    Execucao executar_ate(const QString& esperado) {
+        QProcess processo;
+        preparar(processo);
+        processo.start(executavel(), {});
+        QString saida;
+        while (!saida.contains(esperado) && processo.state() != QProcess::NotRunning &&
+               processo.waitForReadyRead(60000))
+            saida += QString::fromUtf8(processo.readAllStandardOutput());
+        saida += QString::fromUtf8(processo.readAllStandardOutput());
+        const bool terminou = processo.state() == QProcess::NotRunning;
+        const int codigo = terminou && processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : -1;
+        if (!terminou) {
+            processo.kill();
+            processo.waitForFinished();
+        }
+        return {codigo, saida};
+    }
+
     QTemporaryDir raiz;
 };
 
 }  // namespace
 
 TEST_F(InicioTest, SemBancoDeUsuariosIniciaEEscreveORelatorioDeCaminhos) {
-    const Execucao r = executar();
-    EXPECT_EQ(r.codigo, 0) << r.saida.toStdString();
+    // The data folder is printed once the login window exists.
+    const Execucao r = executar_ate(QStringLiteral("Pasta dos dados: ") + dados());
+    EXPECT_EQ(r.codigo, -1) << "o programa terminou sozinho: " << r.saida.toStdString();
     EXPECT_TRUE(r.saida.contains(QStringLiteral("Pasta dos dados: ") + dados())) << r.saida.toStdString();
     EXPECT_TRUE(QFile::exists(usuarios_db()));
     EXPECT_FALSE(QFile::exists(arquivo_erro()));
