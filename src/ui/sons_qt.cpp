@@ -88,6 +88,11 @@ public:
     SonsQt() : m_estado(std::make_shared<Estado>()) {}
 
     std::weak_ptr<Estado> estado() const { return m_estado; }
+    int prontos() const {
+        int n = 0;
+        for (const auto& [som, t] : m_estado->tocadores) n += t.player ? 1 : 0;
+        return n;
+    }
 
     void tocar(Som som) override {
         auto it = m_estado->tocadores.find(som);
@@ -116,6 +121,11 @@ std::vector<Lido> ler_arquivos(const std::vector<Arquivo>& arquivos) {
 }
 
 }  // namespace
+
+int sons_do_programa_prontos() {
+    auto* s = dynamic_cast<SonsQt*>(&sons());
+    return s ? s->prontos() : 0;
+}
 
 void instalar_sons_do_programa() {
     QCoreApplication* app = QCoreApplication::instance();

@@ -13,4 +13,9 @@ namespace ourivel {
 // QApplication exists.
 void instalar_sons_do_programa();
 
+// How many of the three sounds of the installed service are ready to play
+// (0 while loading, when the files are missing, or when another service is
+// installed).
+int sons_do_programa_prontos();
+
 }  // namespace ourivel
