@@ -1,6 +1,6 @@
 // Speed of the finance store on the demo data set (50,000 expenses over five
-// years, 300 accounts, 100 formulas), generated once per process into a
-// temporary file.
+// years, 300 accounts, 20 cards with their purchases, 100 formulas), generated
+// once per process into a temporary file.
 //
 // The writing operations end with the day's snapshot; BM_snapshot measures it on
 // its own so that it can be subtracted from them. Benchmarks that change the data
@@ -86,6 +86,72 @@ void BM_snapshot(benchmark::State& state) {
     for (auto _ : state) banco.snapshot();
 }
 BENCHMARK(BM_snapshot)->Unit(benchmark::kMillisecond);
+
+// The totals alone: what the snapshot computes after every change.
+void BM_totais(benchmark::State& state) {
+    Banco banco(g_arquivo);
+    for (auto _ : state) {
+        const Totais t = banco.totais();
+        benchmark::DoNotOptimize(t.dividas);
+    }
+}
+BENCHMARK(BM_totais)->Unit(benchmark::kMillisecond);
+
+// The limits screen: every card with its account's limit and usage.
+void BM_resumo_cartoes(benchmark::State& state) {
+    Banco banco(g_arquivo);
+    size_t cartoes = 0;
+    for (auto _ : state) {
+        const std::vector<ResumoCartao> resumo = banco.resumo_cartoes();
+        cartoes = resumo.size();
+        benchmark::DoNotOptimize(resumo.data());
+    }
+    state.counters["cartoes"] = static_cast<double>(cartoes);
+}
+BENCHMARK(BM_resumo_cartoes)->Unit(benchmark::kMillisecond);
+
+// The expense dialog asks for the remaining limit while the user types.
+void BM_limite_cartao(benchmark::State& state) {
+    Banco banco(g_arquivo);
+    const QString cartao = banco.listar_cartoes().front().texto(QStringLiteral("nome"));
+    for (auto _ : state) {
+        const LimiteCartao l = banco.limite_cartao(cartao);
+        benchmark::DoNotOptimize(l.disponivel);
+    }
+}
+BENCHMARK(BM_limite_cartao)->Unit(benchmark::kMillisecond);
+
+// The home charts: a year read daily, five years read weekly.
+void BM_serie_historica(benchmark::State& state) {
+    Banco banco(g_arquivo);
+    const int dias = static_cast<int>(state.range(0));
+    size_t pontos = 0;
+    for (auto _ : state) {
+        const std::vector<PontoSerie> serie = banco.serie_historica(dias);
+        pontos = serie.size();
+        benchmark::DoNotOptimize(serie.data());
+    }
+    state.counters["pontos"] = static_cast<double>(pontos);
+}
+BENCHMARK(BM_serie_historica)->Arg(30)->Arg(365)->Arg(1825)->Unit(benchmark::kMillisecond);
+
+void BM_historico_mensal(benchmark::State& state) {
+    Banco banco(g_arquivo);
+    for (auto _ : state) {
+        const std::vector<MesHistorico> meses = banco.historico_mensal(24);
+        benchmark::DoNotOptimize(meses.data());
+    }
+}
+BENCHMARK(BM_historico_mensal)->Unit(benchmark::kMillisecond);
+
+void BM_dividas_agrupadas(benchmark::State& state) {
+    Banco banco(g_arquivo);
+    for (auto _ : state) {
+        const DividasAgrupadas grupos = banco.dividas_agrupadas(30);
+        benchmark::DoNotOptimize(grupos.data());
+    }
+}
+BENCHMARK(BM_dividas_agrupadas)->Unit(benchmark::kMillisecond);
 
 void BM_adicionar_despesa(benchmark::State& state) {
     Banco banco(g_arquivo);
@@ -192,8 +258,9 @@ int main(int argc, char** argv) {
         Banco banco(g_arquivo);
         banco.usuario_atual = QStringLiteral("Ana");
         const ResumoDemo r = preencher_dados_demo(banco, ParametrosDemo{});
-        QTextStream(stderr) << "dados de demonstração: " << r.despesas << " despesas, " << r.contas << " contas, "
-                            << r.formulas << " fórmulas, gerados em " << gerar.elapsed() << " ms\n";
+        QTextStream(stderr) << "dados de demonstração: " << r.despesas << " despesas (" << r.compras_cartao
+                            << " no cartão), " << r.contas << " contas, " << r.cartoes << " cartões, " << r.formulas
+                            << " fórmulas, gerados em " << gerar.elapsed() << " ms\n";
     }
 
     benchmark::RunSpecifiedBenchmarks();

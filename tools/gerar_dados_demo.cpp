@@ -1,8 +1,8 @@
 // gerar_dados_demo: writes a new finance file full of realistic demo data, for
 // screenshots and manual trials.
 //
-//   gerar_dados_demo <arquivo.db> [--despesas N] [--contas N] [--formulas N] [--anos N] [--semente N]
-//                    [--substituir]
+//   gerar_dados_demo <arquivo.db> [--despesas N] [--contas N] [--cartoes N] [--formulas N] [--anos N]
+//                    [--semente N] [--substituir]
 //
 // The file is built beside its final name and renamed into place only once it
 // is complete, so a failed run never leaves half a file behind.
@@ -42,9 +42,10 @@ QTextStream& erros() {
 }
 
 const char* const USO =
-    "Uso: gerar_dados_demo <arquivo.db> [--despesas N] [--contas N] [--formulas N] [--anos N] [--semente N] "
-    "[--substituir]\n"
-    "Padrões: 50000 despesas, 300 contas, 5 anos, semente 42; fórmulas em uma de cada 20 despesas, até 100.\n";
+    "Uso: gerar_dados_demo <arquivo.db> [--despesas N] [--contas N] [--cartoes N] [--formulas N] [--anos N] "
+    "[--semente N] [--substituir]\n"
+    "Padrões: 50000 despesas, 300 contas, 20 cartões, 5 anos, semente 42; fórmulas em uma de cada 20 despesas, "
+    "até 100.\n";
 
 std::optional<long long> ler_inteiro(std::string_view texto) {
     long long n = 0;
@@ -71,6 +72,7 @@ std::optional<Opcoes> ler_opcoes(int argc, char** argv) {
     const Numero numeros[] = {
         {"--despesas", 0, 2000000, [&](long long n) { o.parametros.despesas = static_cast<int>(n); }},
         {"--contas", 1, 100000, [&](long long n) { o.parametros.contas = static_cast<int>(n); }},
+        {"--cartoes", 0, 1000, [&](long long n) { o.parametros.cartoes = static_cast<int>(n); }},
         {"--formulas", 0, 2000000, [&](long long n) { o.parametros.formulas = static_cast<int>(n); }},
         {"--anos", 1, 50, [&](long long n) { o.parametros.anos = static_cast<int>(n); }},
         {"--semente", 0, 4294967295LL, [&](long long n) { o.parametros.semente = static_cast<std::uint32_t>(n); }},
@@ -130,6 +132,8 @@ void relatar(const QString& arquivo, const ResumoDemo& r, qint64 ms) {
     s << "  Contas: " << contagem(r.contas) << " (" << contagem(r.contas_dinheiro) << " de dinheiro físico, "
       << contagem(r.pagamentos_programados) << " com pagamento programado), saldo total " << dinheiro(r.saldo_total)
       << "\n";
+    s << "  Cartões: " << contagem(r.cartoes) << " em " << contagem(r.contas_com_cartao) << " contas, limite total "
+      << dinheiro(r.limite_total) << "\n";
     s << "  Despesas: " << contagem(r.despesas);
     if (r.despesas > 0)
         s << ", com vencimentos de " << iso_para_br(r.primeiro_vencimento) << " a " << iso_para_br(r.ultimo_vencimento);
@@ -137,7 +141,8 @@ void relatar(const QString& arquivo, const ResumoDemo& r, qint64 ms) {
     s << "    " << contagem(r.pagas) << " pagas, " << contagem(r.nao_vou_pagar) << " \"Não vou pagar\", "
       << contagem(r.abertas) << " em aberto (" << contagem(r.vencidas) << " vencidas)\n";
     s << "    " << contagem(r.recorrentes) << " recorrentes, " << contagem(r.parcelas) << " parcelas em "
-      << contagem(r.parcelamentos) << " parcelamentos, " << contagem(r.formulas) << " com fórmula\n";
+      << contagem(r.parcelamentos) << " parcelamentos, " << contagem(r.formulas) << " com fórmula, "
+      << contagem(r.compras_cartao) << " no cartão\n";
     s << "    " << contagem(r.despesas_pela_loja) << " lançadas pelas operações do próprio programa\n";
     s << "  Movimentações: " << contagem(r.movimentacoes) << "\n";
     s << "  Dias de histórico: " << contagem(r.dias_historico) << "\n";

@@ -338,8 +338,8 @@ private:
         double cartoes = 0;                // everything charged to an existing card
     };
     GastosAbertos gastos_abertos();
-    // Sum of a_pagar of the open expenses matching an SQL condition of our own
-    // with bound parameters.
+    // Sum of a_pagar of the open card purchases matching an SQL condition of
+    // our own with bound parameters.
     double soma_a_pagar(const QString& condicao, const db::Parametros& parametros,
                         const std::optional<qint64>& ignorar_despesa_id);
     double valor_investimentos();

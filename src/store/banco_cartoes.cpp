@@ -134,8 +134,10 @@ std::optional<db::Linha> Banco::buscar_cartao_por_digitos(const QString& ultimos
 
 double Banco::soma_a_pagar(const QString& condicao, const db::Parametros& parametros,
                            const std::optional<qint64>& ignorar_despesa_id) {
+    // The written-out "cartao_nome <> ''" lets the engine read the card
+    // purchases through their own index.
     QString sql = QStringLiteral("SELECT id, valor_total, valor_pago, vencimento, juros_dia, status FROM despesas "
-                                 "WHERE ") +
+                                 "WHERE cartao_nome <> '' AND ") +
                   SQL_STATUS_ABERTO + QStringLiteral(" AND (") + condicao + QLatin1Char(')');
     db::Parametros p = parametros;
     if (ignorar_despesa_id) {
@@ -223,7 +225,8 @@ double Banco::usado_por_conta_no_mes(const QString& conta, const QString& ano_me
     if (c.isEmpty()) return 0.0;
     return m_conn
         .escalar(QStringLiteral("SELECT coalesce(sum(valor_total), 0) FROM despesas "
-                                "WHERE cartao_nome IN (SELECT nome FROM cartoes WHERE banco_vinculado = ?) "
+                                "WHERE cartao_nome <> '' "
+                                "AND cartao_nome IN (SELECT nome FROM cartoes WHERE banco_vinculado = ?) "
                                 "AND substr(vencimento, 1, 7) = ? AND trim(coalesce(status, '')) <> 'Não vou pagar'"),
                  {c, ano_mes.trimmed()})
         .toDouble();
@@ -433,7 +436,7 @@ double Banco::aplicar_credito_fatura(const QString& cartao_nome, double valor_cr
     {
         db::Comando cmd = m_conn.preparar(
             QStringLiteral("SELECT id, vencimento, valor_total, valor_pago, status FROM despesas "
-                           "WHERE cartao_nome = ? AND ") +
+                           "WHERE cartao_nome = ? AND cartao_nome <> '' AND ") +
             SQL_STATUS_ABERTO);
         cmd.vincular(1, cartao);
         while (cmd.proxima()) {

@@ -400,6 +400,12 @@ void Banco::migrar() {
     m_conn.executar_script(
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_despesas_status_legado ON despesas(id) WHERE ") +
         SQL_STATUS_FORA_DO_VOCABULARIO);
+    // Card purchases are a small part of the expenses: opening aligns their due
+    // days with their cards', and card usage reads them card by card. Rows
+    // without a card stay out of the index, so writes and renumbering of the
+    // other expenses do not pay for it.
+    m_conn.executar_script(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS idx_despesas_cartao ON despesas(cartao_nome, vencimento) WHERE cartao_nome <> ''"));
     // Every listing re-evaluates the formulas, which are a few rows among many.
     m_conn.executar_script(QStringLiteral(
         "CREATE INDEX IF NOT EXISTS idx_despesas_formula ON despesas(id) WHERE coalesce(formula, '') <> ''"));
@@ -505,10 +511,16 @@ int Banco::normalizar_vencimento_faturas() {
     if (dia_por_cartao.isEmpty()) return 0;
 
     db::Transacao t(m_conn);
-    const std::vector<db::Linha> compras =
-        m_conn.consultar(QStringLiteral("SELECT id, cartao_nome, vencimento FROM despesas "
-                                        "WHERE cartao_nome IS NOT NULL AND cartao_nome <> '' "
-                                        "AND vencimento IS NOT NULL AND vencimento <> ''"));
+    // Opening a file with years of card purchases must not read each of them:
+    // the engine leaves out, through the card purchases' index, every row
+    // already on its card's day. What it returns is checked below in full.
+    const std::vector<db::Linha> compras = m_conn.consultar(
+        QStringLiteral("SELECT d.id, d.cartao_nome, d.vencimento FROM despesas d JOIN cartoes c "
+                       "ON c.nome = d.cartao_nome "
+                       "WHERE d.cartao_nome IS NOT NULL AND d.cartao_nome <> '' "
+                       "AND d.vencimento IS NOT NULL AND d.vencimento <> '' "
+                       "AND (length(d.vencimento) <> 10 "
+                       "OR CAST(substr(d.vencimento, 9, 2) AS INTEGER) IS NOT CAST(trim(c.vencimento) AS INTEGER))"));
     db::Comando gravar =
         m_conn.preparar(QStringLiteral("UPDATE despesas SET vencimento = ?, atualizado_em = ? WHERE id = ?"));
     const QString agora = agora_iso();
@@ -519,10 +531,14 @@ int Banco::normalizar_vencimento_faturas() {
         const QString guardado = compra.texto(QStringLiteral("vencimento"));
         const QString dez = guardado.left(10);
         if (dez.size() != 10) continue;
-        const QDate ultimo = ler_data_iso(ultimo_dia_do_mes(dez));
-        if (!ultimo.isValid()) continue;
-        const QString novo =
-            data_para_iso(QDate(ultimo.year(), ultimo.month(), std::min(cartao.value(), ultimo.day())));
+        const QDate data = ler_data_iso(dez);
+        if (!data.isValid()) continue;
+        const int dia = std::min(cartao.value(), data.daysInMonth());
+        // A date read from exactly ten characters is already in the stored
+        // form, so a row on the right day needs no text built: opening a file
+        // with years of card purchases checks thousands of them.
+        if (guardado.size() == 10 && data.day() == dia) continue;
+        const QString novo = data_para_iso(QDate(data.year(), data.month(), dia));
         if (novo == guardado) continue;
         gravar.vincular(1, novo).vincular(2, agora).vincular(3, compra.inteiro(QStringLiteral("id")));
         gravar.executar();

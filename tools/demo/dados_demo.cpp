@@ -184,6 +184,10 @@ const double TAXAS_JUROS_DIA[] = {0.033, 0.05, 0.1, 0.2};
 // recurrence rule moves them.
 const int DIAS_VENCIMENTO[] = {1, 5, 7, 10, 12, 15, 20, 25, 28, 31};
 const int DIAS_CREDITO[] = {5, 10, 15, 20, 28};
+// Invoice due days; the closing day is a week earlier, as the banks set them.
+const int DIAS_FATURA[] = {1, 5, 7, 10, 12, 15, 17, 20, 25, 28};
+const double JUROS_ROTATIVO[] = {9.9, 12.5, 14.9, 16.2};
+const double JUROS_PARCELADO[] = {2.49, 2.99, 3.49};
 
 template <class T, size_t N>
 constexpr size_t tamanho(const T (&)[N]) {
@@ -257,6 +261,14 @@ struct ContaDemo {
     double valor = 0;
 };
 
+// A card as the store named it.
+struct CartaoDemo {
+    QString nome;
+    QString fechamento;
+    QString vencimento;
+    size_t conta;  // index into m_contas
+};
+
 struct LinhaDespesa {
     QString nome;
     QString categoria;
@@ -274,6 +286,7 @@ struct LinhaDespesa {
     QString grupo;
     QString conta;
     QString quem_pagou;
+    QString cartao;  // empty: not a card purchase
     QString confirmado_em;  // empty: no OK mark
     QString criado_em;
     QString atualizado_em;
@@ -309,6 +322,8 @@ void validar(const ParametrosDemo& p) {
     if (p.formulas < 0 || p.formulas > p.despesas)
         throw Erro(QStringLiteral("O número de fórmulas precisa estar entre 0 e o número de despesas."));
     if (p.anos < 1 || p.anos > 50) throw Erro(QStringLiteral("O número de anos precisa estar entre 1 e 50."));
+    if (p.cartoes < 0 || p.cartoes > 1000)
+        throw Erro(QStringLiteral("O número de cartões precisa estar entre 0 e 1.000."));
 }
 
 // The templates name categories by hand; one that left the vocabulary would make
@@ -341,6 +356,7 @@ private:
     // accounts
     std::vector<ContaPlanejada> planejar_contas();
     void criar_contas();
+    void criar_cartoes();
     void agendar_pagamentos();
     void movimentar_contas();
     const ContaDemo& conta_para(bool empresa, bool aceita_dinheiro = false);
@@ -350,6 +366,7 @@ private:
     void gerar_mensal(std::vector<Lancamento>& saida, int& restantes);
     void gerar_parcelamento(std::vector<Lancamento>& saida, int& restantes);
     void gerar_avulsa(std::vector<Lancamento>& saida);
+    int gerar_compra_cartao(std::vector<Lancamento>& saida, int restantes);
     void gerar_com_formula(std::vector<Lancamento>& saida);
     void definir_situacao(LinhaDespesa& linha, const QDate& vencimento, bool recorrente, const ContaDemo& conta);
     void escolher_amostra_da_loja(std::vector<Lancamento>& lancamentos);
@@ -374,6 +391,7 @@ private:
     std::vector<size_t> m_dinheiro;
     bool m_tem_poupanca = false;
     int m_pela_loja = 0;
+    std::vector<CartaoDemo> m_cartoes;
     QSet<std::pair<QString, QString>> m_fluxos;  // (monthly bill, account) already running
 
     // Formula of each expense written, by id, applied once all rows exist.
@@ -477,6 +495,45 @@ const ContaDemo& GeradorDemo::conta_para(bool empresa, bool aceita_dinheiro) {
     if (empresa && !m_empresas.empty()) return m_contas[m_sorteio.um_de(m_empresas)];
     if (!m_pessoais.empty()) return m_contas[m_sorteio.um_de(m_pessoais)];
     return m_contas[m_sorteio.indice(m_contas.size())];
+}
+
+// Cards on personal and company accounts, "Ana - Nubank" first: a physical
+// card, often a virtual one beside it and now and then a second holder's card,
+// all sharing the account's limit and invoice days. The later cards of an
+// account are added without a limit and take the account's.
+void GeradorDemo::criar_cartoes() {
+    std::vector<size_t> contas = m_pessoais;
+    contas.insert(contas.end(), m_empresas.begin(), m_empresas.end());
+    m_sorteio.embaralhar(contas);
+    const auto ana = std::find_if(contas.begin(), contas.end(),
+                                  [&](size_t i) { return m_contas[i].nome == u("Ana - Nubank"); });
+    if (ana != contas.end()) std::rotate(contas.begin(), ana, ana + 1);
+
+    int restantes = m_p.cartoes;
+    for (size_t k = 0; restantes > 0 && !contas.empty(); ++k) {
+        const ContaDemo& conta = m_contas[contas[k % contas.size()]];
+        const int vencimento = m_sorteio.um_de(DIAS_FATURA);
+        const int fechamento = vencimento > 7 ? vencimento - 7 : vencimento + 21;
+        const double limite = std::nearbyint(m_sorteio.real(15, 400)) * 100;
+        const double juros = m_sorteio.um_de(JUROS_ROTATIVO);
+        const double parcelado = m_sorteio.um_de(JUROS_PARCELADO);
+        std::vector<QString> tipos = {u("Físico")};
+        if (restantes >= 2 && m_sorteio.chance(0.5)) tipos.push_back(u("Virtual"));
+        if (static_cast<int>(tipos.size()) < restantes && m_sorteio.chance(0.15)) tipos.push_back(u("Físico"));
+        for (size_t t = 0; t < tipos.size(); ++t) {
+            const QString digitos = QStringLiteral("%1").arg(m_sorteio.inteiro(0, 9999), 4, 10, QLatin1Char('0'));
+            m_banco.adicionar_cartao(QString(), t == 0 ? QVariant(limite) : QVariant(QString()), juros, parcelado,
+                                     QString::number(fechamento), QString::number(vencimento), conta.nome, digitos,
+                                     tipos[t]);
+            --restantes;
+        }
+    }
+    QHash<QString, size_t> indice;
+    for (size_t i = 0; i < m_contas.size(); ++i) indice.insert(m_contas[i].nome, i);
+    for (const db::Linha& c : m_banco.listar_cartoes())
+        m_cartoes.push_back({c.texto(QStringLiteral("nome")), c.texto(QStringLiteral("fechamento")),
+                             c.texto(QStringLiteral("vencimento")),
+                             indice.value(c.texto(QStringLiteral("banco_vinculado")))});
 }
 
 // Salaries and company receipts: programmed for the coming weeks, with the
@@ -690,6 +747,46 @@ void GeradorDemo::gerar_avulsa(std::vector<Lancamento>& saida) {
     saida.push_back({{l}, QString(), 0, false, false});
 }
 
+// Everyday spending on a card: one purchase, or a purchase in instalments, each
+// falling due on the invoice its date belongs to. Returns the rows planned.
+int GeradorDemo::gerar_compra_cartao(std::vector<Lancamento>& saida, int restantes) {
+    const CartaoDemo& cartao = m_cartoes[m_sorteio.indice(m_cartoes.size())];
+    const ContaDemo& conta = m_contas[cartao.conta];
+    const ModeloAvulso& m = m_sorteio.um_de(AVULSAS);
+    const QDate compra = m_inicio.addDays(m_sorteio.inteiro(0, static_cast<int>(m_inicio.daysTo(m_hoje))));
+    const QString fatura =
+        calcular_vencimento_fatura_para_compra(data_para_iso(compra), cartao.fechamento, cartao.vencimento)
+            .value_or(data_para_iso(compra));
+    const int parcelas = restantes >= 2 && m_sorteio.chance(0.15) ? m_sorteio.inteiro(2, std::min(10, restantes)) : 1;
+    const double total = m_sorteio.centavos(m.minimo, m.maximo) * (parcelas > 1 ? 3 : 1);
+    const QString criado = momento(compra);
+
+    Lancamento lancamento{{}, u(m.nome), total, parcelas > 1, false};
+    const QString grupo = parcelas > 1 ? m_sorteio.hexadecimal(12) : QString();
+    QString vencimento = fatura;
+    for (int n = 1; n <= parcelas; ++n) {
+        LinhaDespesa l;
+        l.nome = parcelas > 1 ? QStringLiteral("%1 (%2/%3)").arg(u(m.nome)).arg(n).arg(parcelas) : u(m.nome);
+        l.categoria = u("Cartão");
+        l.total = total / parcelas;
+        l.vencimento = vencimento;
+        l.prioridade = u(m.prioridade);
+        l.cartao = cartao.nome;
+        if (parcelas > 1) {
+            l.parcelado = 1;
+            l.parcelas_total = parcelas;
+            l.parcela_atual = n;
+            l.grupo = grupo;
+        }
+        l.criado_em = criado;
+        definir_situacao(l, ler_data_iso(vencimento), false, conta);
+        lancamento.linhas.push_back(l);
+        vencimento = somar_um_mes(vencimento);
+    }
+    saida.push_back(std::move(lancamento));
+    return parcelas;
+}
+
 // Formulas sit on bills still to pay, where an amount that follows the balances matters.
 void GeradorDemo::gerar_com_formula(std::vector<Lancamento>& saida) {
     const ModeloFormula* m = nullptr;
@@ -724,7 +821,14 @@ std::vector<Lancamento> GeradorDemo::planejar_despesas() {
     while (mensais > 0) gerar_mensal(lancamentos, mensais);
     while (parceladas >= 2) gerar_parcelamento(lancamentos, parceladas);
     for (const Lancamento& l : lancamentos) feitas += static_cast<int>(l.linhas.size());
-    for (; feitas < m_p.despesas; ++feitas) gerar_avulsa(lancamentos);
+    while (feitas < m_p.despesas) {
+        if (!m_cartoes.empty() && m_sorteio.chance(0.35)) {
+            feitas += gerar_compra_cartao(lancamentos, m_p.despesas - feitas);
+        } else {
+            gerar_avulsa(lancamentos);
+            ++feitas;
+        }
+    }
     // In the order the user entered them, so that ids grow with time as in a real file.
     std::stable_sort(lancamentos.begin(), lancamentos.end(), [](const Lancamento& a, const Lancamento& b) {
         return a.linhas.front().criado_em < b.linhas.front().criado_em;
@@ -761,7 +865,7 @@ void GeradorDemo::gravar_em_massa(const std::vector<Lancamento>& lancamentos) {
         "cartao_nome, permanente, data_pagamento, parcelado, parcelas_total, parcela_atual, grupo_parcelamento, "
         "juros_parcelado_mes, criado_em, atualizado_em, estimado, conta_vinculada, criado_por, atualizado_por, "
         "formula, quem_pagou, confirmado, confirmado_em, origem_import_id) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?, ?, 0, ?, ?, 0, ?, ?, ?, '', ?, ?, ?, '')"));
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, 0, ?, ?, ?, '', ?, ?, ?, '')"));
     for (const Lancamento& lancamento : lancamentos) {
         if (lancamento.pela_loja) continue;
         for (const LinhaDespesa& l : lancamento.linhas) {
@@ -773,6 +877,7 @@ void GeradorDemo::gravar_em_massa(const std::vector<Lancamento>& lancamentos) {
                                     l.status,
                                     l.prioridade,
                                     l.juros_dia,
+                                    l.cartao,
                                     l.permanente,
                                     texto_ou_nulo(l.data_pagamento),
                                     l.parcelado,
@@ -801,7 +906,7 @@ void GeradorDemo::gravar_pela_loja(const std::vector<Lancamento>& lancamentos) {
         const LinhaDespesa& l = lancamento.linhas.front();
         if (lancamento.serie) {
             m_banco.adicionar_despesa_parcelada_cartao(lancamento.nome_base, l.categoria, lancamento.total, 0,
-                                                       l.vencimento, l.prioridade, QString(),
+                                                       l.vencimento, l.prioridade, l.cartao,
                                                        static_cast<int>(lancamento.linhas.size()), 0, l.conta);
             continue;
         }
@@ -809,7 +914,7 @@ void GeradorDemo::gravar_pela_loja(const std::vector<Lancamento>& lancamentos) {
         const bool depois = status_pago(l.status) && m_sorteio.chance(0.4);
         const qint64 id = m_banco.adicionar_despesa(l.nome, l.categoria, l.total, depois ? 0.0 : l.pago, l.vencimento,
                                                     depois ? u("Pendente") : l.status, l.prioridade, l.juros_dia,
-                                                    QString(), l.permanente, 0, 1, 1, QString(), 0, l.conta);
+                                                    l.cartao, l.permanente, 0, 1, 1, QString(), 0, l.conta);
         if (depois) m_banco.definir_status_despesa(id, l.status);
         if (!l.quem_pagou.isEmpty()) m_banco.definir_quem_pagou(id, l.quem_pagou);
         if (!l.confirmado_em.isEmpty()) m_banco.definir_ok_despesa(id, true);
@@ -848,9 +953,12 @@ void GeradorDemo::gravar_historico() {
                                     "FROM despesas WHERE ") +
                      SQL_STATUS_ABERTO)
             .toDouble();
+    // The card limits of today, with the usage swinging from day to day.
+    const Totais totais = m_banco.totais();
+    const double uso_cartoes_hoje = totais.limite_total - totais.limite_disponivel;
     db::Comando inserir = m_banco.conn().preparar(QStringLiteral(
         "INSERT OR IGNORE INTO historico (data, saldo_total, divida_total, investimento_total, limite_total, "
-        "limite_disponivel, situacao_liquida) VALUES (?, ?, ?, 0, 0, 0, ?)"));
+        "limite_disponivel, situacao_liquida) VALUES (?, ?, ?, 0, ?, ?, ?)"));
     const qint64 dias = m_inicio.daysTo(m_hoje);
     double ruido = 1.0;
     for (qint64 i = 0; i < dias; ++i) {
@@ -859,8 +967,12 @@ void GeradorDemo::gravar_historico() {
         const double progresso = static_cast<double>(i) / static_cast<double>(dias);
         const double saldo = arredondar_centavos(saldo_hoje * (0.55 + 0.45 * progresso) * ruido);
         const double divida = arredondar_centavos(divida_hoje * m_sorteio.real(0.7, 1.3));
-        inserir.vincular_todos(
-            {data_para_iso(m_inicio.addDays(i)), saldo, divida, arredondar_centavos(saldo - divida)});
+        const double disponivel =
+            totais.limite_total > 0
+                ? arredondar_centavos(totais.limite_total - uso_cartoes_hoje * m_sorteio.real(0.6, 1.2))
+                : 0.0;
+        inserir.vincular_todos({data_para_iso(m_inicio.addDays(i)), saldo, divida, totais.limite_total, disponivel,
+                                arredondar_centavos(saldo - divida)});
         inserir.executar();
         inserir.reiniciar();
     }
@@ -875,6 +987,7 @@ int GeradorDemo::executar() {
     try {
         db::Transacao transacao(m_banco.conn());
         criar_contas();
+        criar_cartoes();
         agendar_pagamentos();
         movimentar_contas();
         std::vector<Lancamento> lancamentos = planejar_despesas();
@@ -918,6 +1031,10 @@ ResumoDemo resumir(Banco& banco) {
     r.parcelamentos = contar(QStringLiteral(
         "SELECT count(DISTINCT grupo_parcelamento) FROM despesas WHERE parcelado = 1 AND grupo_parcelamento <> ''"));
     r.formulas = contar(QStringLiteral("SELECT count(*) FROM despesas WHERE formula <> ''"));
+    r.cartoes = contar(QStringLiteral("SELECT count(*) FROM cartoes"));
+    r.contas_com_cartao = contar(QStringLiteral("SELECT count(DISTINCT banco_vinculado) FROM cartoes"));
+    r.compras_cartao = contar(QStringLiteral("SELECT count(*) FROM despesas WHERE coalesce(cartao_nome, '') <> ''"));
+    r.limite_total = banco.limite_total_compartilhado();
     r.movimentacoes = contar(QStringLiteral("SELECT count(*) FROM movimentacoes"));
     r.dias_historico = contar(QStringLiteral("SELECT count(*) FROM historico"));
     r.primeiro_vencimento = conn.escalar(QStringLiteral("SELECT min(vencimento) FROM despesas")).toString();

@@ -17,6 +17,7 @@ struct ParametrosDemo {
     int despesas = 50000;
     int contas = 300;
     int formulas = 100;  // expenses whose amount comes from a formula; part of `despesas`
+    int cartoes = 20;    // credit cards on the accounts; their purchases are part of `despesas`
     int anos = 5;        // the expenses start this many years before today
     std::uint32_t semente = 42;
 };
@@ -37,14 +38,19 @@ struct ResumoDemo {
     int parcelas = 0;       // rows of instalment series
     int parcelamentos = 0;  // distinct series
     int formulas = 0;
+    int cartoes = 0;
+    int contas_com_cartao = 0;
+    int compras_cartao = 0;  // expenses charged to a card
+    double limite_total = 0;
     int movimentacoes = 0;
     int dias_historico = 0;
     QString primeiro_vencimento;  // ISO
     QString ultimo_vencimento;    // ISO
 };
 
-// Fills an open store, normally a new one, with accounts, expenses, formulas, a
-// ledger and past daily totals. Accounts, transfers, formulas and a sample of the
+// Fills an open store, normally a new one, with accounts, cards, expenses (card
+// purchases among them), formulas, a ledger and past daily totals. Accounts,
+// cards, transfers, formulas and a sample of the
 // most recent expenses go through Banco's own operations, so they follow the
 // store's rules exactly; the bulk of the older expenses is written with one
 // prepared statement, column by column as those operations would have left them.
