@@ -1,0 +1,343 @@
+// ourivel_tour: a screenshot tour of the program's windows, for looking at
+// them by eye after a change.
+//
+//   ourivel_tour [pasta_de_saida]        (default: ./tour)
+//
+// It builds a data folder of its own inside the output folder (the user's real
+// data is never touched), with one demo login, "Família Silva", for three
+// people (Papai / papai123, Mamãe / mamae123, Júlia / julia123) whose finance
+// file holds the demo data; then it opens the login window, each dialog of the
+// login, logs in, and saves one PNG per window. Every message box and prompt
+// is shown for real, pictured and answered by the tour itself.
+//
+// Run it on the offscreen platform with a 1920x1080 screen, or under Xvfb:
+//   QT_QPA_PLATFORM=offscreen:configfile=tests/apoio/tela_1920.json ourivel_tour
+//   xvfb-run -a -s "-screen 0 1920x1080x24" ourivel_tour
+#include "auth/auth_manager.h"
+#include "auth/senha_admin.h"
+#include "demo/dados_demo.h"
+#include "startup/core/caminhos.h"
+#include "store/banco.h"
+#include "ui/estilo.h"
+#include "ui/login_window.h"
+#include "ui/ourivel_app.h"
+#include "ui/servicos.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QInputDialog>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextStream>
+#include <QTimer>
+#include <QTranslator>
+#include <QWindow>
+
+#include <clocale>
+#include <cstdio>
+#include <deque>
+
+namespace {
+
+using namespace ourivel;
+
+QString g_saida;
+int g_numero = 0;
+
+QTextStream& console() {
+    static QTextStream s(stdout);
+    return s;
+}
+
+void esperar(int ms) { QTest::qWait(ms); }
+
+// Saves what the widget draws, as a user would see it once the fade-in ended.
+void fotografar(QWidget* w, const QString& nome) {
+    if (!w) {
+        console() << "sem janela para " << nome << Qt::endl;
+        return;
+    }
+    QApplication::processEvents();
+    const QString arquivo =
+        QDir(g_saida).filePath(QStringLiteral("%1_%2.png").arg(++g_numero, 2, 10, QLatin1Char('0')).arg(nome));
+    if (w->grab().save(arquivo))
+        console() << arquivo << "  (" << w->width() << "x" << w->height() << ")" << Qt::endl;
+    else
+        console() << "não consegui salvar " << arquivo << Qt::endl;
+}
+
+QString nome_de_arquivo(const QString& titulo) {
+    QString n = limpar_nome_arquivo(titulo);
+    return n.isEmpty() ? QStringLiteral("caixa") : n;
+}
+
+// Real boxes and prompts, built as the program builds them, shown without
+// blocking, pictured, then answered from the tour's script.
+class DialogosDoTour final : public ServicoDialogos {
+public:
+    std::deque<bool> sim_nao;
+    std::deque<QString> textos;
+
+    void informar(QWidget* pai, const QString& titulo, const QString& texto) override {
+        caixa(pai, QMessageBox::Information, titulo, texto, QMessageBox::Ok);
+    }
+    void avisar(QWidget* pai, const QString& titulo, const QString& texto) override {
+        caixa(pai, QMessageBox::Warning, titulo, texto, QMessageBox::Ok);
+    }
+    void erro(QWidget* pai, const QString& titulo, const QString& texto) override {
+        caixa(pai, QMessageBox::Critical, titulo, texto, QMessageBox::Ok);
+    }
+    bool perguntar(QWidget* pai, const QString& titulo, const QString& texto) override {
+        caixa(pai, QMessageBox::Question, titulo, texto, QMessageBox::Yes | QMessageBox::No);
+        if (sim_nao.empty()) return false;
+        const bool r = sim_nao.front();
+        sim_nao.pop_front();
+        return r;
+    }
+    std::optional<QString> pedir_texto(QWidget* pai, const QString& titulo, const QString& texto,
+                                       const QString& inicial, bool mascarado) override {
+        QInputDialog d(pai);
+        d.setWindowTitle(titulo);
+        d.setLabelText(texto);
+        d.setTextValue(inicial);
+        d.setTextEchoMode(mascarado ? QLineEdit::Password : QLineEdit::Normal);
+        d.show();
+        esperar(150);
+        fotografar(&d, QStringLiteral("prompt_") + nome_de_arquivo(titulo));
+        if (textos.empty()) return std::nullopt;
+        const QString r = textos.front();
+        textos.pop_front();
+        return r;
+    }
+    QString escolher_arquivo_para_abrir(QWidget*, const QString&, const QString&, const QString&) override {
+        return {};
+    }
+    QString escolher_arquivo_para_salvar(QWidget*, const QString&, const QString&, const QString&) override {
+        return {};
+    }
+    void abrir_externo(const QUrl& endereco) override {
+        console() << "abriria: " << endereco.toString() << Qt::endl;
+    }
+
+private:
+    static void caixa(QWidget* pai, QMessageBox::Icon icone, const QString& titulo, const QString& texto,
+                      QMessageBox::StandardButtons botoes) {
+        QMessageBox c(icone, titulo, texto, botoes, pai);
+        c.setTextFormat(Qt::PlainText);
+        c.show();
+        esperar(150);
+        fotografar(&c, QStringLiteral("caixa_") + nome_de_arquivo(titulo));
+    }
+};
+
+template <typename T>
+T* achar(QWidget* raiz, const char* nome) {
+    return raiz ? raiz->findChild<T*>(QString::fromLatin1(nome)) : nullptr;
+}
+
+OurivelApp* janela_principal() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* app = qobject_cast<OurivelApp*>(w); app && app->isVisible()) return app;
+    return nullptr;
+}
+
+LoginWindow* janela_login() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* l = qobject_cast<LoginWindow*>(w); l && l->isVisible()) return l;
+    return nullptr;
+}
+
+void fechar(QWidget* w) {
+    if (w) w->close();
+    esperar(50);
+}
+
+struct Pessoa {
+    const char* nome;
+    const char* senha;
+};
+constexpr Pessoa PESSOAS[] = {{"Papai", "papai123"}, {"Mamãe", "mamae123"}, {"Júlia", "julia123"}};
+
+void preparar_dados() {
+    AuthManager auth;
+    std::vector<PessoaNova> pessoas;
+    for (const Pessoa& p : PESSOAS)
+        pessoas.push_back({QString::fromUtf8(p.nome), QString::fromUtf8(p.senha), QString::fromUtf8(p.senha)});
+    const RegistroAcesso r = auth.criar_conta_com_pessoas(QStringLiteral("Família Silva"), pessoas);
+    Banco banco(r.db_path);
+    banco.usuario_atual = r.display_name;
+    ParametrosDemo p;
+    p.despesas = 3000;
+    p.contas = 40;
+    p.formulas = 20;
+    p.anos = 3;
+    preencher_dados_demo(banco, p);
+    // A second login, so the administration has more than one row.
+    auth.criar_conta_com_pessoas(QStringLiteral("Oficina do Zé"),
+                                 {{QStringLiteral("Zé"), QStringLiteral("oficina1"), QStringLiteral("oficina1")}});
+}
+
+// The offscreen platform says, at every raise or opacity change, that it cannot
+// do it; the pictures do not depend on either.
+void filtrar_avisos(QtMsgType tipo, const QMessageLogContext&, const QString& texto) {
+    if (texto.startsWith(QLatin1String("This plugin does not support"))) return;
+    if (tipo == QtDebugMsg) return;
+    std::fprintf(stderr, "%s\n", texto.toLocal8Bit().constData());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    g_saida = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("tour")).absolutePath();
+    QDir(g_saida).removeRecursively();
+    QDir().mkpath(g_saida);
+    const QByteArray appdata = (g_saida + QStringLiteral("/dados")).toUtf8();
+    setenv("APPDATA", appdata.constData(), 1);
+
+    qInstallMessageHandler(&filtrar_avisos);
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setQuitOnLastWindowClosed(false);
+    QTranslator traducao_qt;
+    if (traducao_qt.load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&traducao_qt);
+    aplicar_estilo_aplicacao(app);
+
+    inicializar_caminhos();
+    criar_pastas_app();
+    auto dialogos_tour = std::make_unique<DialogosDoTour>();
+    DialogosDoTour* roteiro = dialogos_tour.get();
+    definir_dialogos(std::move(dialogos_tour));
+    // The tour itself ends the program, not the windows it closes.
+    OurivelApp::encerrar_programa = [] {};
+
+    try {
+        preparar_dados();
+    } catch (const std::exception& e) {
+        console() << "falha ao preparar os dados: " << e.what() << Qt::endl;
+        return 1;
+    }
+
+    // Login window, maximised and at its own size.
+    new LoginWindow(false);
+    esperar(700);
+    LoginWindow* login = janela_login();
+    if (!login) {
+        console() << "a janela de login não abriu" << Qt::endl;
+        return 1;
+    }
+    fotografar(login, QStringLiteral("login"));
+    login->showNormal();
+    login->resize(900, 620);
+    esperar(300);
+    fotografar(login, QStringLiteral("login_900x620"));
+    login->showMaximized();
+    esperar(300);
+
+    // A wrong password.
+    login->campo_usuario()->setText(QStringLiteral("família silva"));
+    login->campo_senha()->setText(QStringLiteral("errada"));
+    login->login();
+
+    // Account creation for three people.
+    if (QDialog* d = login->criar_conta()) {
+        esperar(300);
+        if (auto* quantas = achar<QComboBox>(d, "combo_pessoas")) quantas->setCurrentIndex(2);
+        esperar(200);
+        fotografar(d, QStringLiteral("criar_conta"));
+        // The reuse question: a finance file left by an old login of that name.
+        if (auto* nome = achar<QLineEdit>(d, "campo_nome_conta")) nome->setText(QStringLiteral("Casa Antiga"));
+        QFile velho(caminho_banco_usuario(QStringLiteral("Casa Antiga")));
+        if (velho.open(QIODevice::WriteOnly)) velho.close();
+        for (int i = 1; i <= 3; ++i) {
+            const Pessoa& p = PESSOAS[i - 1];
+            if (auto* c = d->findChild<QLineEdit*>(QStringLiteral("nome_pessoa_%1").arg(i)))
+                c->setText(QString::fromUtf8(p.nome));
+            if (auto* c = d->findChild<QLineEdit*>(QStringLiteral("senha_pessoa_%1").arg(i)))
+                c->setText(QStringLiteral("outra%1").arg(i * 111));
+            if (auto* c = d->findChild<QLineEdit*>(QStringLiteral("confirmar_pessoa_%1").arg(i)))
+                c->setText(QStringLiteral("outra%1").arg(i * 111));
+        }
+        roteiro->sim_nao.push_back(false);
+        if (auto* ok = achar<QPushButton>(d, "botao_confirmar_criacao")) ok->click();
+        esperar(100);
+        fechar(d);
+    }
+
+    // Recovery.
+    login->campo_usuario()->setText(QStringLiteral("família silva"));
+    if (QDialog* d = login->recuperar_senha()) {
+        esperar(300);
+        fotografar(d, QStringLiteral("recuperar_senha"));
+        fechar(d);
+    }
+
+    // Administration: the first opening sets the administrator password.
+    roteiro->textos = {QStringLiteral("admin123"), QStringLiteral("admin123")};
+    if (QDialog* contas = login->admin_usuarios()) {
+        esperar(300);
+        fotografar(contas, QStringLiteral("contas_cadastradas"));
+        if (auto* tabela = contas->findChild<QTableWidget*>()) {
+            tabela->selectRow(0);
+            const qint64 conta_id = tabela->item(0, 0) ? tabela->item(0, 0)->text().toLongLong() : 1;
+            if (QDialog* pessoas = login->_popup_admin_gerenciar_pessoas(contas, conta_id, [] {})) {
+                esperar(300);
+                fotografar(pessoas, QStringLiteral("gerenciar_pessoas"));
+                fechar(pessoas);
+            }
+        }
+        fechar(contas);
+    }
+
+    // Log in and look at the main window.
+    login->campo_usuario()->setText(QStringLiteral("família silva"));
+    login->campo_senha()->setText(QStringLiteral("mamae123"));
+    QElapsedTimer relogio;
+    relogio.start();
+    login->login();
+    esperar(1500);
+    OurivelApp* principal = janela_principal();
+    if (!principal) {
+        console() << "a janela principal não abriu" << Qt::endl;
+        return 1;
+    }
+    fotografar(principal, QStringLiteral("principal"));
+    if (QWidget* menu = principal->mostrar_menu_usuario(nullptr)) {
+        esperar(300);
+        fotografar(principal->window(), QStringLiteral("principal_com_menu"));
+        fotografar(menu, QStringLiteral("menu_usuario"));
+        fechar(menu);
+    }
+    QLineEdit campo_data;
+    campo_data.setText(QStringLiteral("15/03/2026"));
+    if (QDialog* cal = principal->abrir_calendario(&campo_data)) {
+        esperar(300);
+        fotografar(cal, QStringLiteral("calendario"));
+        fechar(cal);
+    }
+    if (QDialog* p = principal->popup_base(QStringLiteral("Janela de exemplo"), 640, 420)) {
+        esperar(400);
+        fotografar(p, QStringLiteral("popup_base"));
+        fechar(p);
+    }
+    principal->showNormal();
+    principal->resize(1100, 680);
+    esperar(400);
+    fotografar(principal, QStringLiteral("principal_1100x680"));
+
+    // Back to the login window.
+    principal->sair_para_login();
+    esperar(500);
+    fotografar(janela_login(), QStringLiteral("login_depois_de_sair"));
+
+    for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+    esperar(100);
+    return 0;
+}
