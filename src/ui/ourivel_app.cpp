@@ -478,7 +478,7 @@ void OurivelApp::positivo() { ourivel::positivo(); }
 void OurivelApp::erro() { ourivel::erro(); }
 
 QWidget* OurivelApp::mostrar_menu_usuario(QWidget* anchor_widget) {
-    const QString parte_2 = QStringLiteral("Chega numa próxima versão do Ourivel.");
+    const QString parte_2 = PROXIMA_VERSAO;
     const std::vector<EntradaMenuUsuario> entradas = {
         {QStringLiteral("Editar usuário"), cor(COR_CARD_2), {}, parte_2},
         {QStringLiteral("Gerenciar acessos da família"), cor(COR_CARD_2), {}, parte_2},

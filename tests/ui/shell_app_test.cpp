@@ -1,6 +1,7 @@
 // The main window's shell: the person's card, the menu, the switching strip,
 // the user menu's placement, the calendar and leaving to the login window.
 #include "common/relogio.h"
+#include "common/sqlite.h"
 #include "ui/calendario.h"
 #include "ui/construtores.h"
 #include "ui/login_window.h"
@@ -152,6 +153,28 @@ TEST_F(JanelaPrincipal, MenuDoUsuarioAbertoPertoDaBordaFicaNaTela) {
         menu->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+TEST_F(JanelaPrincipal, NomesDasPessoasDaContaSemOsVaziosNaOrdemDosIds) {
+    abrir(QStringLiteral("Ana"));
+    ASSERT_NE(app->auth(), nullptr);
+    db::Conexao& c = app->auth()->conn();
+    c.executar(QStringLiteral("INSERT INTO contas (db_path, nome_login, criado_em) VALUES (?, ?, ?)"),
+               {QStringLiteral("x.db"), QStringLiteral("familia_nomes"), QStringLiteral("2026-01-01T00:00:00")});
+    const qint64 conta = c.ultimo_id();
+    c.executar(QStringLiteral("INSERT INTO contas (db_path, nome_login, criado_em) VALUES (?, ?, ?)"),
+               {QStringLiteral("y.db"), QStringLiteral("outra_familia"), QStringLiteral("2026-01-01T00:00:00")});
+    const qint64 outra = c.ultimo_id();
+    const std::pair<qint64, const char*> pessoas[] = {{conta, "Papai"}, {outra, "Estranho"}, {conta, "  "}, {conta, "Mamãe"}};
+    int n = 0;
+    for (const auto& [id_conta, nome] : pessoas)
+        c.executar(QStringLiteral("INSERT INTO acessos (conta_id, username, nome_identificacao, salt, password_hash,"
+                                  " criado_em) VALUES (?, ?, ?, 's', 'h', '2026-01-01T00:00:00')"),
+                   {id_conta, QStringLiteral("acesso_nomes_%1").arg(n++), QString::fromUtf8(nome)});
+    RegistroAcesso u = app->user();
+    u.conta_id = conta;
+    app->atualizar_usuario_local(u);
+    EXPECT_EQ(app->nomes_pessoas_da_conta(), QStringList({QStringLiteral("Papai"), QStringLiteral("Mamãe")}));
 }
 
 TEST(PosicaoMenuUsuario, AlinhaPelaDireitaDaAncoraOuDaJanela) {
