@@ -70,7 +70,14 @@ LoginWindow::LoginWindow(bool usar_fade, QWidget* parent) : QWidget(parent) {
     // construction, before anything is scheduled.
     m_auth = std::make_unique<AuthManager>();
 
-    if (!m_fundo.load(background_path())) m_fundo = QPixmap();
+    // QImage decoding is safe on another thread; the pictures are only turned
+    // into pixmaps here, on the interface thread, before the first show.
+    m_imagens = std::async(std::launch::async, [logo = logo_path(), fundo = background_path()] {
+        Imagens r;
+        if (!r.logo.load(logo)) r.logo = QImage();
+        if (!r.fundo.load(fundo)) r.fundo = QImage();
+        return r;
+    });
     _montar_layout();
 
     OpcoesTeclado teclas;
@@ -86,11 +93,13 @@ LoginWindow::LoginWindow(bool usar_fade, QWidget* parent) : QWidget(parent) {
         // Maximised without showing: the fade below shows it.
         QTimer::singleShot(80, this, [this] { setWindowState(windowState() | Qt::WindowMaximized); });
         QTimer::singleShot(180, this, [this] {
+            _aplicar_imagens();
             fade_in_janela(this, true);
             m_var_user->setFocus();
         });
     } else {
         QTimer::singleShot(1, this, [this] {
+            _aplicar_imagens();
             show();
             setWindowOpacity(1.0);
             showMaximized();
@@ -101,7 +110,25 @@ LoginWindow::LoginWindow(bool usar_fade, QWidget* parent) : QWidget(parent) {
     }
 }
 
-LoginWindow::~LoginWindow() = default;
+LoginWindow::~LoginWindow() {
+    // A window destroyed before its first show still waits for its worker.
+    if (m_imagens.valid()) m_imagens.wait();
+}
+
+void LoginWindow::_aplicar_imagens() {
+    if (!m_imagens.valid()) return;
+    const Imagens imagens = m_imagens.get();
+    if (imagens.logo.isNull()) {
+        m_logo->hide();
+    } else {
+        m_logo->setPixmap(QPixmap::fromImage(
+            imagens.logo.scaled(92, 92, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    }
+    if (!imagens.fundo.isNull()) m_fundo = QPixmap::fromImage(imagens.fundo);
+    m_fundo_escalado = QPixmap();
+    resizeEvent(nullptr);
+    update();
+}
 
 void LoginWindow::_montar_layout() {
     auto* externo = new QVBoxLayout(this);
@@ -126,15 +153,14 @@ void LoginWindow::_montar_layout() {
     v->setSpacing(6);
     v->addStretch(1);
 
-    QPixmap logo;
-    if (logo.load(logo_path())) {
-        auto* l = new QLabel(caixa);
-        l->setObjectName(QStringLiteral("logo_login"));
-        l->setPixmap(logo.scaled(92, 92, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        l->setAlignment(Qt::AlignCenter);
-        l->setStyleSheet(QStringLiteral("background: transparent;"));
-        v->addWidget(l);
-    }
+    // Its picture arrives with _aplicar_imagens; hidden then when there is none.
+    m_logo = new QLabel(caixa);
+    m_logo->setObjectName(QStringLiteral("logo_login"));
+    m_logo->setFixedHeight(92);
+    m_logo->setTextFormat(Qt::PlainText);
+    m_logo->setAlignment(Qt::AlignCenter);
+    m_logo->setStyleSheet(QStringLiteral("background: transparent;"));
+    v->addWidget(m_logo);
     QLabel* nome = rotulo(caixa, QStringLiteral("Ourivel"), 27, true, COR_DOURADO_CLARO);
     nome->setAlignment(Qt::AlignCenter);
     v->addWidget(nome);
@@ -259,7 +285,7 @@ void LoginWindow::closeEvent(QCloseEvent* evento) {
 }
 
 void LoginWindow::resizeEvent(QResizeEvent* evento) {
-    QWidget::resizeEvent(evento);
+    if (evento) QWidget::resizeEvent(evento);
     if (m_fundo.isNull()) return;
     // Scaled once per size, not on every paint.
     const QSize alvo = size().expandedTo(QSize(LARGURA_JANELA, ALTURA_JANELA));

@@ -1,14 +1,17 @@
 #pragma once
 
 #include <QChar>
+#include <QImage>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <future>
 #include <memory>
 
 class QDialog;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -81,10 +84,19 @@ private:
     void _recarregar_tabela_contas(QTableWidget* tabela);
     void _recarregar_tabela_pessoas(QTableWidget* tabela, qint64 conta_id);
     bool _liberar_administracao();
+    void _aplicar_imagens();
 
     std::unique_ptr<AuthManager> m_auth;
     QLineEdit* m_var_user = nullptr;
     QLineEdit* m_var_pass = nullptr;
+    // The logo and the background are decoded on a worker thread while the
+    // window waits for its first show, and taken before it shows.
+    struct Imagens {
+        QImage logo;
+        QImage fundo;
+    };
+    std::future<Imagens> m_imagens;
+    QLabel* m_logo = nullptr;
     QPixmap m_fundo;           // the background picture as loaded
     QPixmap m_fundo_escalado;  // scaled to the window on every resize
     // Set once the main window exists, so that closing this window does not

@@ -4,6 +4,7 @@
 #include "common/sqlite.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
 
@@ -63,9 +64,25 @@ TEST_F(JanelaLogin, MostraOsTextosDaCaixaComOsBotoesNaOrdem) {
         // Enter in a field must never click a button behind the window's back.
         EXPECT_FALSE(w->autoDefault()) << b.nome;
     }
+    // A missing logo only leaves the picture out.
+    auto* logo = achar<QLabel>(caixa, QStringLiteral("logo_login"));
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(!logo->isHidden(), QFileInfo::exists(logo_path()));
+    EXPECT_EQ(logo->isHidden(), logo->pixmap().isNull());
     QWidget* interrogacao = achar(caixa, QStringLiteral("botao_interrogacao"));
     EXPECT_EQ(interrogacao->geometry(), QRect(520 - 48, 16, 34, 34));
     EXPECT_EQ(janela->campo_senha()->echoMode(), QLineEdit::Password);
+}
+
+TEST_F(JanelaLogin, ComOsArquivosDoProgramaMostraOLogoEmNoventaEDois) {
+    // The application folder of the source tree holds the real assets.
+    inicializar_caminhos(QStringLiteral(OURIVEL_FONTE));
+    ASSERT_TRUE(QFileInfo::exists(logo_path()));
+    LoginWindow* janela = abrir_login();
+    auto* logo = achar<QLabel>(janela, QStringLiteral("logo_login"));
+    ASSERT_NE(logo, nullptr);
+    EXPECT_FALSE(logo->isHidden());
+    EXPECT_EQ(logo->pixmap().size(), QSize(92, 92));
 }
 
 TEST_F(JanelaLogin, EnterNoCampoDeSenhaEntraEFechaAJanelaDeLogin) {
