@@ -95,11 +95,7 @@ void ativar_botao_periodo(const std::vector<QPushButton*>& botoes, QPushButton* 
     }
 }
 
-}  // namespace ourivel
-
-// Cards, labelled fields, date fields and dialogs.
-
-namespace ourivel {
+// ---- Cards, labelled fields, date fields and dialogs ----
 
 namespace {
 
