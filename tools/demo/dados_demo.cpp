@@ -502,6 +502,8 @@ const ContaDemo& GeradorDemo::conta_para(bool empresa, bool aceita_dinheiro) {
 // all sharing the account's limit and invoice days. The later cards of an
 // account are added without a limit and take the account's.
 void GeradorDemo::criar_cartoes() {
+    // Without cards not a draw is made, so such a file matches one made before cards existed.
+    if (m_p.cartoes == 0) return;
     std::vector<size_t> contas = m_pessoais;
     contas.insert(contas.end(), m_empresas.begin(), m_empresas.end());
     m_sorteio.embaralhar(contas);
