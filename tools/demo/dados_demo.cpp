@@ -519,10 +519,10 @@ void GeradorDemo::criar_cartoes() {
         const double limite = std::nearbyint(m_sorteio.real(15, 400)) * 100;
         const double juros = m_sorteio.um_de(JUROS_ROTATIVO);
         const double parcelado = m_sorteio.um_de(JUROS_PARCELADO);
-        std::vector<QString> tipos = {u("Físico")};
-        if (restantes >= 2 && m_sorteio.chance(0.5)) tipos.push_back(u("Virtual"));
-        if (static_cast<int>(tipos.size()) < restantes && m_sorteio.chance(0.15)) tipos.push_back(u("Físico"));
-        for (size_t t = 0; t < tipos.size(); ++t) {
+        QStringList tipos = {u("Físico")};
+        if (restantes >= 2 && m_sorteio.chance(0.5)) tipos.append(u("Virtual"));
+        if (tipos.size() < restantes && m_sorteio.chance(0.15)) tipos.append(u("Físico"));
+        for (qsizetype t = 0; t < tipos.size(); ++t) {
             const QString digitos = QStringLiteral("%1").arg(m_sorteio.inteiro(0, 9999), 4, 10, QLatin1Char('0'));
             m_banco.adicionar_cartao(QString(), t == 0 ? QVariant(limite) : QVariant(QString()), juros, parcelado,
                                      QString::number(fechamento), QString::number(vencimento), conta.nome, digitos,
