@@ -58,9 +58,10 @@ bool LoginWindow::_liberar_administracao() {
         // administration of this computer chooses it.
         const std::optional<QString> senha = dialogos().pedir_texto(
             this, QStringLiteral("Criar senha ADM"),
-            QStringLiteral("Ainda não existe senha ADM neste computador. Crie uma agora, com pelo menos 6 caracteres."
-                           "\nEla protege todas as contas deste computador: sem ela ninguém vê, renomeia ou apaga "
-                           "contas, nem redefine a senha de ninguém."),
+            QStringLiteral("Ainda não existe senha ADM neste computador.\n"
+                           "Crie uma agora, com pelo menos 6 caracteres.\n\n"
+                           "Ela protege todas as contas deste computador: sem ela ninguém\n"
+                           "vê, renomeia ou apaga contas, nem redefine a senha de ninguém."),
             QString(), true);
         if (!senha) return false;
         const std::optional<QString> confirmacao = dialogos().pedir_texto(

@@ -43,7 +43,7 @@ QFrame* etapa(QWidget* pai, const QString& nome_objeto) {
 
 QDialog* LoginWindow::recuperar_senha() {
     QDialog* janela = nova_janela_modal(this, QStringLiteral("janela_recuperar_senha"),
-                                        QStringLiteral("Recuperar senha"), 520, 720, 500, 520);
+                                        QStringLiteral("Recuperar senha"), 520, 610, 500, 580);
     QVBoxLayout* v = layout_de(janela);
     v->addWidget(rotulo(janela, QStringLiteral("Recuperar senha"), 20, true, COR_DOURADO_CLARO));
     v->addWidget(rotulo(janela, QStringLiteral("1) Gere o código. 2) Digite o código e a nova senha."), 10, false,
