@@ -257,6 +257,9 @@ void LoginWindow::input(QWidget* parent, const QString& label, QLineEdit*& var, 
 }
 
 void LoginWindow::login() {
+    // A second Enter queued while the first login was deriving its key must
+    // not open a second main window from this closing window.
+    if (m_login_concluido) return;
     const qint64 inicio_ms = tempos::ms_desde_inicio();
     try {
         const RegistroAcesso user = m_auth->login_por_senha(m_var_user->text(), m_var_pass->text());
