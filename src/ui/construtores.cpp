@@ -213,6 +213,7 @@ QWidget* celula_rotulada(QWidget* pai, const QString& rotulo, QWidget* campo, QW
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(4);
     auto* l = new QLabel(rotulo, celula);
+    l->setTextFormat(Qt::PlainText);
     l->setFont(fonte(9));
     l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(QLatin1String(COR_TEXTO_FRACO)));
     v->addWidget(l);
@@ -382,6 +383,7 @@ QDialog* popup_base(QWidget* janela, const QString& titulo, int largura, int alt
     voltar->setObjectName(QStringLiteral("botao_voltar"));
     barra->addWidget(voltar);
     auto* t = new QLabel(titulo, d);
+    t->setTextFormat(Qt::PlainText);
     t->setObjectName(QStringLiteral("titulo_popup"));
     t->setFont(fonte(dimensionado ? 15 : 22, true));
     t->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(QLatin1String(COR_DOURADO_CLARO)));

@@ -199,6 +199,7 @@ void OurivelApp::montar_layout() {
     r->addWidget(arquivo);
     auto* nome_arquivo = new QLabel(quebravel(QFileInfo(m_user.db_path).fileName()), rodape);
     nome_arquivo->setObjectName(QStringLiteral("arquivo_banco"));
+    nome_arquivo->setTextFormat(Qt::PlainText);
     nome_arquivo->setFont(fonte(8));
     nome_arquivo->setStyleSheet(estilo_cinza);
     nome_arquivo->setWordWrap(true);
@@ -382,12 +383,15 @@ QWidget* OurivelApp::titulo(const QString& texto, const QString& subtitulo) {
     v->setSpacing(2);
     auto* t = new QLabel(texto, cabecalho);
     t->setObjectName(QStringLiteral("titulo_tela"));
+    // Screens put account and card names in their titles: never markup.
+    t->setTextFormat(Qt::PlainText);
     t->setFont(fonte(24, true));
     t->setStyleSheet(QStringLiteral("color: %1;").arg(cor(COR_TEXTO)));
     v->addWidget(t);
     if (!subtitulo.isEmpty()) {
         auto* s = new QLabel(subtitulo, cabecalho);
         s->setObjectName(QStringLiteral("subtitulo_tela"));
+        s->setTextFormat(Qt::PlainText);
         s->setFont(fonte(11));
         s->setStyleSheet(QStringLiteral("color: %1;").arg(cor(COR_TEXTO_FRACO)));
         v->addWidget(s);
