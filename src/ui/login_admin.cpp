@@ -31,21 +31,6 @@ namespace {
 constexpr int COLUNA_ID = 0;
 constexpr int COLUNA_NOME = 1;
 
-// Runs a store operation; a refusal or a database failure becomes the usual
-// "Erro" box over `pai`. Returns false when it failed.
-template <typename F>
-bool tentar(QWidget* pai, F&& operacao) {
-    try {
-        operacao();
-        return true;
-    } catch (const Erro& e) {
-        mostrar_erro(pai, e.mensagem());
-    } catch (const std::exception& e) {
-        mostrar_erro(pai, QString::fromUtf8(e.what()));
-    }
-    return false;
-}
-
 QString nome_mostrado(const QString& nome_login) {
     return nome_login.isEmpty() ? QStringLiteral("(sem nome)") : nome_login;
 }
@@ -182,10 +167,8 @@ QDialog* LoginWindow::admin_usuarios() {
         std::optional<QString> falha;
         try {
             caminho = m_auth->excluir_conta_admin(conta->id, true);
-        } catch (const Erro& e) {
-            falha = e.mensagem();
-        } catch (const std::exception& e) {
-            falha = QString::fromUtf8(e.what());
+        } catch (...) {
+            falha = texto_da_falha(std::current_exception());
         }
         // When only the file could not be deleted the account is gone all the
         // same: the table shows that before the error is read.

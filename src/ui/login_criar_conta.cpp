@@ -155,17 +155,9 @@ QDialog* LoginWindow::criar_conta() {
         pessoas.reserve(blocos->size());
         for (const BlocoPessoa& b : *blocos)
             pessoas.push_back({b.nome->text(), b.senha->text(), b.confirmar->text()});
-        try {
-            // Every block is checked first and everyone is written at once: a
-            // refusal leaves no half-made account behind.
-            m_auth->criar_conta_com_pessoas(nome, pessoas);
-        } catch (const Erro& e) {
-            mostrar_erro(janela, e.mensagem());
-            return;
-        } catch (const std::exception& e) {
-            mostrar_erro(janela, QString::fromUtf8(e.what()));
-            return;
-        }
+        // Every block is checked first and everyone is written at once: a
+        // refusal leaves no half-made account behind.
+        if (!tentar(janela, [&] { m_auth->criar_conta_com_pessoas(nome, pessoas); })) return;
         positivo();
         dialogos().informar(janela, QStringLiteral("Sucesso"), QStringLiteral("Conta criada com sucesso."));
         m_var_user->setText(nome.toLower());

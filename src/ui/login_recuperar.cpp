@@ -116,23 +116,13 @@ QDialog* LoginWindow::recuperar_senha() {
                                 QStringLiteral("Código criado com sucesso.\n\nArquivo salvo em:\n") +
                                     QDir::toNativeSeparators(caminho));
             dialogos().abrir_externo(QUrl::fromLocalFile(caminho));
-        } catch (const Erro& e) {
-            mostrar_erro(janela, e.mensagem());
-        } catch (const std::exception& e) {
-            mostrar_erro(janela, QString::fromUtf8(e.what()));
+        } catch (...) {
+            mostrar_erro(janela, texto_da_falha(std::current_exception()));
         }
     });
 
     QObject::connect(b_redefinir, &QPushButton::clicked, janela, [this, janela, conta, codigo, nova, confirmar] {
-        try {
-            m_auth->redefinir(codigo->text(), nova->text(), confirmar->text());
-        } catch (const Erro& e) {
-            mostrar_erro(janela, e.mensagem());
-            return;
-        } catch (const std::exception& e) {
-            mostrar_erro(janela, QString::fromUtf8(e.what()));
-            return;
-        }
+        if (!tentar(janela, [&] { m_auth->redefinir(codigo->text(), nova->text(), confirmar->text()); })) return;
         positivo();
         dialogos().informar(janela, QStringLiteral("Sucesso"), QStringLiteral("Senha redefinida com sucesso."));
         m_var_user->setText(conta->text().trimmed().toLower());

@@ -38,19 +38,6 @@ constexpr int ALTURA_CAIXA = 585;
 // How long a password typed with "Mostrar" stays readable.
 constexpr int MS_ATE_MASCARAR = 5000;
 
-// The text of a failure, for the boxes that show it unchanged.
-QString texto_da_falha(const std::exception_ptr& falha) {
-    try {
-        std::rethrow_exception(falha);
-    } catch (const Erro& e) {
-        return e.mensagem();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Erro desconhecido.");
-    }
-}
-
 }  // namespace
 
 LoginWindow::LoginWindow(bool usar_fade, QWidget* parent) : QWidget(parent) {

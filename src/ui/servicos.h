@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -68,5 +69,22 @@ inline void erro() { sons().tocar(Som::erro); }
 // The usual pair for a refusal: the error sound, then the store's sentence
 // unchanged in a box titled `titulo`.
 void mostrar_erro(QWidget* pai, const QString& texto, const QString& titulo = QStringLiteral("Erro"));
+
+// The sentence of a failure: an Erro's own, an engine failure's text, or a
+// generic sentence for anything else.
+QString texto_da_falha(const std::exception_ptr& falha);
+
+// Runs a store operation; a refusal or a failure becomes the usual error box
+// over `pai` (mostrar_erro). Returns false when it failed.
+template <typename F>
+bool tentar(QWidget* pai, F&& operacao, const QString& titulo = QStringLiteral("Erro")) {
+    try {
+        operacao();
+        return true;
+    } catch (...) {
+        mostrar_erro(pai, texto_da_falha(std::current_exception()), titulo);
+    }
+    return false;
+}
 
 }  // namespace ourivel

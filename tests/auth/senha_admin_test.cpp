@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "apoio/pasta_dados.h"
+
 namespace ourivel {
 namespace {
 
@@ -17,16 +19,7 @@ using teste::mensagem_de_erro;
 // A fresh data folder per test, so the settings file starts absent.
 class SenhaAdminTeste : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_raiz.isValid());
-        m_appdata = qgetenv("APPDATA");
-        qputenv("APPDATA", m_raiz.filePath(QStringLiteral("AppData")).toUtf8());
-        inicializar_caminhos();
-    }
-    void TearDown() override {
-        qputenv("APPDATA", m_appdata);
-        inicializar_caminhos();
-    }
+    void SetUp() override { ASSERT_TRUE(m_raiz.isValid()); }
     static QByteArray conteudo_ini() {
         QFile f(caminho_config_instalacao());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -34,7 +27,7 @@ protected:
 
 private:
     QTemporaryDir m_raiz;
-    QByteArray m_appdata;
+    teste::DadosEmPastaPropria m_dados{m_raiz.path()};
 };
 
 TEST_F(SenhaAdminTeste, SemSenhaConfiguradaNadaConfere) {

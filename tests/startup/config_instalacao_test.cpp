@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "apoio/pasta_dados.h"
+
 using namespace ourivel;
 
 namespace {
@@ -17,20 +19,11 @@ namespace {
 // A fresh data folder per test; the process environment is restored after.
 class ConfigInstalacaoTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_raiz.isValid());
-        m_appdata = qgetenv("APPDATA");
-        qputenv("APPDATA", m_raiz.filePath(QStringLiteral("AppData")).toUtf8());
-        inicializar_caminhos();
-    }
-    void TearDown() override {
-        qputenv("APPDATA", m_appdata);
-        inicializar_caminhos();
-    }
+    void SetUp() override { ASSERT_TRUE(m_raiz.isValid()); }
 
 private:
     QTemporaryDir m_raiz;
-    QByteArray m_appdata;
+    teste::DadosEmPastaPropria m_dados{m_raiz.path()};
 };
 
 TEST_F(ConfigInstalacaoTest, ArquivoNaPastaDeDadosCriadoAoGravar) {
