@@ -369,6 +369,11 @@ QString Banco::atualizar_cartao(qint64 cid, const QString& nome, const QVariant&
         transacao.confirmar();
         return d.nome;
     }
+    // A name typed by hand may already be another card's; the engine's own
+    // refusal of the duplicate would reach the person in English.
+    if (m_conn.escalar(QStringLiteral("SELECT 1 FROM cartoes WHERE nome = ? AND id <> ?"), {d.nome, cid}).isValid())
+        throw Erro(QStringLiteral("Já existe outro cartão com o nome \"") + d.nome +
+                   QStringLiteral("\". Escolha outro nome."));
     const QString nome_antigo = atual->texto(QStringLiteral("nome"));
     const double limite_proprio = atual->real(QStringLiteral("limite_total"));
 

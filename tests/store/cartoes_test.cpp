@@ -192,6 +192,12 @@ TEST_F(CartoesTeste, EditarTipoRenomeiaEAsDespesasAcompanham) {
     const QString antes = estado();
     b().atualizar_cartao(9, QString(), 5, 0, 0, QString(), QString(), ANA);
     EXPECT_EQ(estado(), antes);
+    // A name typed by hand that another card has is refused in Portuguese.
+    const QString outro = cartao(1000, QStringLiteral("0113"));
+    espera_erro([&] { b().atualizar_cartao(1, outro, 1000, 0, 0, QString(), QString(), ANA); },
+                QStringLiteral("Já existe outro cartão com o nome \"") + outro + QStringLiteral("\". Escolha outro nome."),
+                "nome de outro cartão");
+    EXPECT_EQ(texto(d, "cartao_nome"), novo);
 }
 
 TEST_F(CartoesTeste, NovoCartaoSemLimiteHerdaODaConta) {
