@@ -24,6 +24,11 @@ int main(int argc, char** argv) {
     setenv("APPDATA", appdata.constData(), 1);
     Aplicacao app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
+#ifdef OURIVEL_TESTES_GUI
+    // As in the program: windows come and go (the login window closes before
+    // the main window has faded in), and the windows themselves end the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
