@@ -182,8 +182,7 @@ QString AuthManager::caminho_arquivo_recuperacao(const QString& nome_login, cons
                   limpar_nome_arquivo(nome_identificacao) + QStringLiteral(".txt"));
 }
 
-QString AuthManager::pedir_recuperacao_por_identificacao(const QString& nome_login,
-                                                         const QString& nome_identificacao) {
+QString AuthManager::pedir_recuperacao_por_identificacao(const QString& nome_login, const QString& nome_identificacao) {
     const QString nome = nome_login.trimmed();
     const QString pessoa = nome_identificacao.trimmed();
     // An empty name would find the accounts that have none.
@@ -205,12 +204,10 @@ QString AuthManager::pedir_recuperacao_por_identificacao(const QString& nome_log
 
     // The stored names: redefinir rebuilds the same path from them. They clean
     // to the same file name as the typed ones, which differ only in case.
-    const QString caminho =
-        caminho_arquivo_recuperacao(conta->texto(QStringLiteral("nome_login")), nome_guardado);
+    const QString caminho = caminho_arquivo_recuperacao(conta->texto(QStringLiteral("nome_login")), nome_guardado);
     const QString texto = QStringLiteral("OURIVEL - RECUPERAÇÃO DE SENHA\n") + QString(42, QLatin1Char('=')) +
                           QStringLiteral("\n\nNome da conta: ") + nome + QStringLiteral("\nNome de identificação: ") +
-                          nome_guardado + QStringLiteral("\nCódigo de recuperação: ") + codigo +
-                          QLatin1Char('\n');
+                          nome_guardado + QStringLiteral("\nCódigo de recuperação: ") + codigo + QLatin1Char('\n');
     QDir().mkpath(pasta_recuperacao());
     // The code row stays stored: a code nobody received simply expires.
     if (!gravar_arquivo_atomico(caminho, texto.toUtf8()))
@@ -232,10 +229,10 @@ void AuthManager::redefinir(const QString& codigo, const QString& nova_senha, co
         throw Erro(QStringLiteral("Código expirado. Peça um novo -- ele vale por %1 minutos.")
                        .arg(RECUPERACAO_VALIDADE_MINUTOS));
 
-    const std::optional<db::Linha> acesso = m_conn.consultar_um(
-        QStringLiteral("SELECT a.id, a.conta_id, a.nome_identificacao, c.nome_login"
-                       " FROM acessos a JOIN contas c ON c.id = a.conta_id WHERE a.username = ?"),
-        {pedido->texto(QStringLiteral("username"))});
+    const std::optional<db::Linha> acesso =
+        m_conn.consultar_um(QStringLiteral("SELECT a.id, a.conta_id, a.nome_identificacao, c.nome_login"
+                                           " FROM acessos a JOIN contas c ON c.id = a.conta_id WHERE a.username = ?"),
+                            {pedido->texto(QStringLiteral("username"))});
     if (!acesso) throw Erro(QStringLiteral("Esse acesso não existe mais."));
     const qint64 acesso_id = acesso->inteiro(QStringLiteral("id"));
     if (_senha_em_uso_na_conta(acesso->inteiro(QStringLiteral("conta_id")), nova_senha, acesso_id))
@@ -287,8 +284,7 @@ RegistroAcesso AuthManager::atualizar_perfil(const QString& username, std::optio
     return *registro;
 }
 
-void AuthManager::redefinir_admin(const QString& username, const QString& nova_senha,
-                                  const QString& confirmar_senha) {
+void AuthManager::redefinir_admin(const QString& username, const QString& nova_senha, const QString& confirmar_senha) {
     const QString usuario = username.trimmed().toLower();
     validar_nova_senha(nova_senha, confirmar_senha);
     const std::optional<db::Linha> acesso =
@@ -324,7 +320,8 @@ QString AuthManager::renomear_conta_login(qint64 conta_id, const QString& novo_n
     // accented capitals included, would make one of the accounts unreachable.
     const QString chave = novo.toLower();
     for (const db::Linha& c : m_conn.consultar(
-             QStringLiteral("SELECT nome_login FROM contas WHERE id <> ? AND nome_login IS NOT NULL AND nome_login <> ''"),
+             QStringLiteral(
+                 "SELECT nome_login FROM contas WHERE id <> ? AND nome_login IS NOT NULL AND nome_login <> ''"),
              {conta_id}))
         if (c.texto(QStringLiteral("nome_login")).toLower() == chave)
             throw Erro(QStringLiteral("Já existe outra conta com o nome de login \"") + novo + QStringLiteral("\"."));

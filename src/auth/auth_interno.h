@@ -10,7 +10,9 @@ namespace ourivel::auth_interno {
 
 // Lengths count characters as the user sees them, not UTF-16 units: an emoji
 // is one character of a password.
-inline qsizetype caracteres(const QString& texto) { return texto.toUcs4().size(); }
+inline qsizetype caracteres(const QString& texto) {
+    return texto.toUcs4().size();
+}
 
 // The form of a path under which two names of one file compare equal: the
 // canonical path (symbolic links and "." or ".." resolved) when the file

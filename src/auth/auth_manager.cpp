@@ -100,9 +100,13 @@ QString caminho_com_pasta(const QString& caminho) {
 
 }  // namespace
 
-AuthManager::AuthManager() : m_conn(caminho_com_pasta(caminho_usuarios_db())) { criar_tabelas(); }
+AuthManager::AuthManager() : m_conn(caminho_com_pasta(caminho_usuarios_db())) {
+    criar_tabelas();
+}
 
-AuthManager::AuthManager(const QString& caminho_db) : m_conn(caminho_db) { criar_tabelas(); }
+AuthManager::AuthManager(const QString& caminho_db) : m_conn(caminho_db) {
+    criar_tabelas();
+}
 
 void AuthManager::criar_tabelas() {
     // Only these two additions may fail quietly (an odd older file keeps
@@ -156,18 +160,21 @@ void AuthManager::criar_tabelas() {
     // through login()).
     {
         db::Transacao t(m_conn);
-        const auto sem_nome =
-            m_conn.consultar(QStringLiteral("SELECT id FROM contas WHERE nome_login IS NULL OR nome_login = '' ORDER BY id"));
+        const auto sem_nome = m_conn.consultar(
+            QStringLiteral("SELECT id FROM contas WHERE nome_login IS NULL OR nome_login = '' ORDER BY id"));
         for (const db::Linha& c : sem_nome) {
             const qint64 conta_id = c.inteiro(QStringLiteral("id"));
             const QString nome =
-                m_conn.escalar(QStringLiteral("SELECT username FROM acessos WHERE conta_id = ? ORDER BY criado_em, id LIMIT 1"),
-                               {conta_id})
+                m_conn
+                    .escalar(QStringLiteral(
+                                 "SELECT username FROM acessos WHERE conta_id = ? ORDER BY criado_em, id LIMIT 1"),
+                             {conta_id})
                     .toString();
             if (nome.isEmpty()) continue;
             // The same exact comparison as the unique index, asked first so that
             // a refusal is not confused with a real failure of the engine.
-            if (m_conn.escalar(QStringLiteral("SELECT 1 FROM contas WHERE nome_login = ? AND id <> ?"), {nome, conta_id})
+            if (m_conn
+                    .escalar(QStringLiteral("SELECT 1 FROM contas WHERE nome_login = ? AND id <> ?"), {nome, conta_id})
                     .isValid())
                 continue;
             m_conn.executar(QStringLiteral("UPDATE contas SET nome_login = ? WHERE id = ?"), {nome, conta_id});
@@ -186,7 +193,9 @@ std::pair<bool, bool> AuthManager::verificar_senha(const QString& senha, const Q
     return {r.confere, r.precisa_rehash};
 }
 
-QString AuthManager::_novo_salt() { return hex_aleatorio(16); }
+QString AuthManager::_novo_salt() {
+    return hex_aleatorio(16);
+}
 
 QString AuthManager::_gerar_username_interno() {
     for (int tentativa = 0; tentativa < TENTATIVAS_USERNAME; ++tentativa) {
@@ -230,8 +239,7 @@ qint64 AuthManager::criar_usuario(const QString& display_name, const QString& no
     if (caracteres(senha) < 4) throw Erro(QStringLiteral("A senha precisa ter pelo menos 4 caracteres."));
     if (senha != confirmar_senha) throw Erro(QStringLiteral("As senhas não coincidem."));
     const qint64 limite = ler_limite(limite_acessos);
-    if (limite < 1 || limite > 10)
-        throw Erro(QStringLiteral("O número de acessos da conta precisa ser entre 1 e 10."));
+    if (limite < 1 || limite > 10) throw Erro(QStringLiteral("O número de acessos da conta precisa ser entre 1 e 10."));
 
     const QString db_path = caminho_banco_usuario(nome);
     // Checked before the slow derivation so that a taken name is refused at
@@ -267,7 +275,8 @@ std::optional<senha::Acerto> AuthManager::_primeira_que_confere(const std::vecto
     std::vector<senha::Credencial> credenciais;
     credenciais.reserve(acessos.size());
     for (const db::Linha& a : acessos)
-        credenciais.push_back({a.texto(QStringLiteral("salt")).toUtf8(), a.texto(QStringLiteral("password_hash")).toUtf8()});
+        credenciais.push_back(
+            {a.texto(QStringLiteral("salt")).toUtf8(), a.texto(QStringLiteral("password_hash")).toUtf8()});
     return senha::primeira_que_confere(senha.toUtf8(), credenciais);
 }
 
@@ -306,8 +315,8 @@ RegistroAcesso AuthManager::login(const QString& usuario, const QString& senha) 
     const std::optional<db::Linha> acesso = m_conn.consultar_um(
         QStringLiteral("SELECT id, username, salt, password_hash FROM acessos WHERE username = ?"), {username});
     if (!acesso) throw Erro(QStringLiteral("Usuário não encontrado."));
-    const auto [confere, precisa_rehash] = verificar_senha(senha, acesso->texto(QStringLiteral("salt")),
-                                                           acesso->texto(QStringLiteral("password_hash")));
+    const auto [confere, precisa_rehash] =
+        verificar_senha(senha, acesso->texto(QStringLiteral("salt")), acesso->texto(QStringLiteral("password_hash")));
     if (!confere) throw Erro(QStringLiteral("Senha incorreta."));
     return _concluir_login(*acesso, senha, precisa_rehash);
 }

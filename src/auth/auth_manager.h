@@ -33,7 +33,7 @@ struct RegistroAcesso {
     qint64 id = 0;  // access id
     QString username;
     QString nome_identificacao;
-    QString display_name;  // the same text as nome_identificacao
+    QString display_name;   // the same text as nome_identificacao
     QString profile_photo;  // empty when absent
     QString criado_em;
     qint64 conta_id = 0;
@@ -168,8 +168,7 @@ public:
     // recovery window asks it before drawing a code, so that someone of one
     // family cannot take over another family's login on a shared computer.
     // Never throws for unknown names or a wrong password: false.
-    bool senha_confere_outra_pessoa(const QString& nome_login, const QString& nome_identificacao,
-                                    const QString& senha);
+    bool senha_confere_outra_pessoa(const QString& nome_login, const QString& nome_identificacao, const QString& senha);
 
     // The account whose finance file is the file at `caminho` (canonical paths
     // when the files exist, cleaned absolute paths otherwise), so that account
@@ -190,7 +189,7 @@ private:
     std::vector<db::Linha> _acessos_da_conta(qint64 conta_id, std::optional<qint64> ignorar_acesso_id);
     // Position in `acessos` of the first that accepts the password.
     static std::optional<senha::Acerto> _primeira_que_confere(const std::vector<db::Linha>& acessos,
-                                                               const QString& senha);
+                                                              const QString& senha);
     // After a successful check: re-hash when asked, then the access record.
     RegistroAcesso _concluir_login(const db::Linha& acesso, const QString& senha, bool precisa_rehash);
     std::optional<RegistroAcesso> _registro_por_username(const QString& username);

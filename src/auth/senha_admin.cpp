@@ -14,7 +14,9 @@ const QString CHAVE_SALT = QString::fromLatin1(CHAVE_SENHA_ADMIN_SALT);
 
 }  // namespace
 
-bool senha_admin_definida() { return !valor_instalacao(CHAVE_HASH).isEmpty(); }
+bool senha_admin_definida() {
+    return !valor_instalacao(CHAVE_HASH).isEmpty();
+}
 
 void definir_senha_admin(const QString& senha, const QString& confirmacao) {
     // Characters as the person sees them, not UTF-16 units.

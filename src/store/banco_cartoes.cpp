@@ -136,8 +136,9 @@ double Banco::soma_a_pagar(const QString& condicao, const db::Parametros& parame
                            const std::optional<qint64>& ignorar_despesa_id) {
     // The written-out "cartao_nome <> ''" lets the engine read the card
     // purchases through their own index.
-    QString sql = QStringLiteral("SELECT id, valor_total, valor_pago, vencimento, juros_dia, status FROM despesas "
-                                 "WHERE cartao_nome <> '' AND ") +
+    QString sql = QStringLiteral(
+                      "SELECT id, valor_total, valor_pago, vencimento, juros_dia, status FROM despesas "
+                      "WHERE cartao_nome <> '' AND ") +
                   SQL_STATUS_ABERTO + QStringLiteral(" AND (") + condicao + QLatin1Char(')');
     db::Parametros p = parametros;
     if (ignorar_despesa_id) {
@@ -192,8 +193,8 @@ std::vector<LimiteConta> Banco::limite_por_conta() {
     std::vector<LimiteConta> contas;
     QHash<QString, size_t> posicao;
     double sem_conta = 0;
-    for (const db::Linha& c : m_conn.consultar(
-             QStringLiteral("SELECT banco_vinculado, limite_total FROM cartoes ORDER BY id"))) {
+    for (const db::Linha& c :
+         m_conn.consultar(QStringLiteral("SELECT banco_vinculado, limite_total FROM cartoes ORDER BY id"))) {
         const QString conta = c.texto(QStringLiteral("banco_vinculado")).trimmed();
         const double limite = c.real(QStringLiteral("limite_total"));
         if (conta.isEmpty()) {
@@ -282,8 +283,7 @@ std::vector<ResumoCartao> Banco::resumo_cartoes() {
 // ---- account-wide edits ----
 
 void Banco::definir_dados_da_conta(const QString& conta, const QVariant& limite,
-                                   const std::optional<QString>& fechamento,
-                                   const std::optional<QString>& vencimento) {
+                                   const std::optional<QString>& fechamento, const std::optional<QString>& vencimento) {
     const QString c = conta.trimmed();
     if (c.isEmpty()) throw Erro(QStringLiteral("Conta não informada."));
     const double valor = ler_limite(limite);
@@ -328,8 +328,7 @@ QString Banco::adicionar_cartao(const QString& nome, const QVariant& limite, dou
                                 const QString& fechamento, const QString& vencimento, const QString& banco_vinculado,
                                 const QString& ultimos_digitos, const QString& tipo) {
     db::Transacao transacao(m_conn);
-    DadosCartao d =
-        validar_cartao(*this, nome, limite, fechamento, vencimento, banco_vinculado, ultimos_digitos, tipo);
+    DadosCartao d = validar_cartao(*this, nome, limite, fechamento, vencimento, banco_vinculado, ultimos_digitos, tipo);
     // A card added without a limit joins its account's limit; writing 0 to
     // every card would wipe the limit the account already had.
     if (d.limite == 0) d.limite = limite_da_conta(d.conta);
@@ -361,8 +360,7 @@ QString Banco::atualizar_cartao(qint64 cid, const QString& nome, const QVariant&
                                 double juros_parcelado, const QString& fechamento, const QString& vencimento,
                                 const QString& banco_vinculado, const QString& ultimos_digitos, const QString& tipo) {
     db::Transacao transacao(m_conn);
-    DadosCartao d =
-        validar_cartao(*this, nome, limite, fechamento, vencimento, banco_vinculado, ultimos_digitos, tipo);
+    DadosCartao d = validar_cartao(*this, nome, limite, fechamento, vencimento, banco_vinculado, ultimos_digitos, tipo);
     if (d.nome.isEmpty()) d.nome = gerar_nome_cartao(d.conta, d.tipo, d.digitos, cid);
     const std::optional<db::Linha> atual = obter_cartao(cid);
     if (!atual) {
@@ -439,10 +437,10 @@ double Banco::aplicar_credito_fatura(const QString& cartao_nome, double valor_cr
     std::vector<Candidata> abertas;
     db::Transacao transacao(m_conn);
     {
-        db::Comando cmd = m_conn.preparar(
-            QStringLiteral("SELECT id, vencimento, valor_total, valor_pago, status FROM despesas "
-                           "WHERE cartao_nome = ? AND cartao_nome <> '' AND ") +
-            SQL_STATUS_ABERTO);
+        db::Comando cmd =
+            m_conn.preparar(QStringLiteral("SELECT id, vencimento, valor_total, valor_pago, status FROM despesas "
+                                           "WHERE cartao_nome = ? AND cartao_nome <> '' AND ") +
+                            SQL_STATUS_ABERTO);
         cmd.vincular(1, cartao);
         while (cmd.proxima()) {
             const db::Linha l = cmd.linha();

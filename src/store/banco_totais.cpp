@@ -156,10 +156,10 @@ Banco::GastosAbertos Banco::gastos_abertos() {
     // A snapshot follows every change, so this reads only the columns the amount
     // still owed depends on, in one pass over the open expenses.
     GastosAbertos g;
-    db::Comando abertas = m_conn.preparar(
-        QStringLiteral("SELECT id, valor_total, valor_pago, vencimento, juros_dia, status, cartao_nome "
-                       "FROM despesas WHERE ") +
-        SQL_STATUS_ABERTO);
+    db::Comando abertas =
+        m_conn.preparar(QStringLiteral("SELECT id, valor_total, valor_pago, vencimento, juros_dia, status, cartao_nome "
+                                       "FROM despesas WHERE ") +
+                        SQL_STATUS_ABERTO);
     const QString coluna_cartao = QStringLiteral("cartao_nome");
     while (abertas.proxima()) {
         const db::Linha linha = abertas.linha();
@@ -200,16 +200,16 @@ Totais Banco::totais() {
 void Banco::snapshot() {
     db::Transacao t(m_conn);
     const Totais tot = totais();
-    m_conn.executar(QStringLiteral("INSERT INTO historico (data, saldo_total, divida_total, investimento_total, "
-                                   "limite_total, limite_disponivel, situacao_liquida) VALUES (?, ?, ?, ?, ?, ?, ?) "
-                                   "ON CONFLICT(data) DO UPDATE SET saldo_total = excluded.saldo_total, "
-                                   "divida_total = excluded.divida_total, "
-                                   "investimento_total = excluded.investimento_total, "
-                                   "limite_total = excluded.limite_total, "
-                                   "limite_disponivel = excluded.limite_disponivel, "
-                                   "situacao_liquida = excluded.situacao_liquida"),
-                    {hoje_iso(), tot.saldo, tot.dividas, tot.investimentos, tot.limite_total, tot.limite_disponivel,
-                     tot.liquido});
+    m_conn.executar(
+        QStringLiteral("INSERT INTO historico (data, saldo_total, divida_total, investimento_total, "
+                       "limite_total, limite_disponivel, situacao_liquida) VALUES (?, ?, ?, ?, ?, ?, ?) "
+                       "ON CONFLICT(data) DO UPDATE SET saldo_total = excluded.saldo_total, "
+                       "divida_total = excluded.divida_total, "
+                       "investimento_total = excluded.investimento_total, "
+                       "limite_total = excluded.limite_total, "
+                       "limite_disponivel = excluded.limite_disponivel, "
+                       "situacao_liquida = excluded.situacao_liquida"),
+        {hoje_iso(), tot.saldo, tot.dividas, tot.investimentos, tot.limite_total, tot.limite_disponivel, tot.liquido});
     t.confirmar();
 }
 
@@ -298,8 +298,8 @@ std::vector<MesHistorico> Banco::historico_mensal(int meses) {
     // The latest row of each month: rows come in date order, so the last one
     // read for a month wins.
     QHash<QString, db::Linha> ultima_do_mes;
-    for (db::Linha& l : m_conn.consultar(
-             QStringLiteral("SELECT * FROM historico WHERE data >= ? ORDER BY data"), {data_para_iso(primeiro)}))
+    for (db::Linha& l : m_conn.consultar(QStringLiteral("SELECT * FROM historico WHERE data >= ? ORDER BY data"),
+                                         {data_para_iso(primeiro)}))
         ultima_do_mes.insert(l.texto(QStringLiteral("data")).left(7), std::move(l));
 
     std::vector<MesHistorico> saida;

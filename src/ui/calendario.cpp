@@ -33,11 +33,13 @@ QDate data_do_campo(const QLineEdit* campo) {
 }
 
 QString estilo_dia(bool hoje) {
-    return hoje ? QStringLiteral("QPushButton { background: %1; color: #000000; font-weight: bold; border: none;"
-                                 " border-radius: 4px; padding: 0; } QPushButton:hover { background: %2; }")
+    return hoje ? QStringLiteral(
+                      "QPushButton { background: %1; color: #000000; font-weight: bold; border: none;"
+                      " border-radius: 4px; padding: 0; } QPushButton:hover { background: %2; }")
                       .arg(QLatin1String(COR_DOURADO), QLatin1String(COR_DOURADO_CLARO))
-                : QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 4px; padding: 0; }"
-                                 " QPushButton:hover { background: %3; color: %4; }")
+                : QStringLiteral(
+                      "QPushButton { background: %1; color: %2; border: none; border-radius: 4px; padding: 0; }"
+                      " QPushButton:hover { background: %3; color: %4; }")
                       .arg(QLatin1String(COR_CARD_2), QLatin1String(COR_TEXTO), QLatin1String(COR_HOVER),
                            QLatin1String(COR_DOURADO_CLARO));
 }

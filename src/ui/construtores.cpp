@@ -38,16 +38,18 @@ constexpr char PROPRIEDADE_COR_HOVER[] = "ourivel_cor_hover";
 constexpr char PROPRIEDADE_ATIVO[] = "ourivel_ativo";
 
 QString estilo_normal(const QString& cor_hover) {
-    return QStringLiteral("QPushButton { background: %1; color: %2; font-weight: bold; font-size: 10pt;"
-                          " padding: 10px 18px; border: none; border-radius: 6px; }"
-                          " QPushButton:hover { background: %3; color: #07101f; }"
-                          " QPushButton:disabled { color: #6b7280; }")
+    return QStringLiteral(
+               "QPushButton { background: %1; color: %2; font-weight: bold; font-size: 10pt;"
+               " padding: 10px 18px; border: none; border-radius: 6px; }"
+               " QPushButton:hover { background: %3; color: #07101f; }"
+               " QPushButton:disabled { color: #6b7280; }")
         .arg(QLatin1String(COR_CARD_2), QLatin1String(COR_TEXTO), cor_hover);
 }
 
 QString estilo_ativo() {
-    return QStringLiteral("QPushButton { background: %1; color: #06101d; font-weight: bold; font-size: 10pt;"
-                          " padding: 10px 18px; border: none; border-radius: 6px; }")
+    return QStringLiteral(
+               "QPushButton { background: %1; color: #06101d; font-weight: bold; font-size: 10pt;"
+               " padding: 10px 18px; border: none; border-radius: 6px; }")
         .arg(QLatin1String(COR_DOURADO));
 }
 
@@ -118,8 +120,10 @@ public:
 protected:
     bool eventFilter(QObject* obj, QEvent* e) override {
         if (obj == m_card) {
-            if (e->type() == QEvent::Enter) aplicar(true);
-            else if (e->type() == QEvent::Leave) aplicar(false);
+            if (e->type() == QEvent::Enter)
+                aplicar(true);
+            else if (e->type() == QEvent::Leave)
+                aplicar(false);
         }
         return false;
     }
@@ -129,12 +133,14 @@ private:
         if (!m_card) return;
         const QString nome = m_card->objectName();
         if (sobre) {
-            m_card->setStyleSheet(m_estilo_card + QStringLiteral("\nQFrame#%1 { background: %2; border: 1px solid %3; }")
-                                                      .arg(nome, m_fundo, m_borda));
+            m_card->setStyleSheet(
+                m_estilo_card +
+                QStringLiteral("\nQFrame#%1 { background: %2; border: 1px solid %3; }").arg(nome, m_fundo, m_borda));
         } else {
-            m_card->setStyleSheet(m_estilo_card.isEmpty()
-                                      ? QStringLiteral("QFrame#%1 { border: 1px solid %2; }").arg(nome, QLatin1String(COR_BORDA))
-                                      : m_estilo_card);
+            m_card->setStyleSheet(
+                m_estilo_card.isEmpty()
+                    ? QStringLiteral("QFrame#%1 { border: 1px solid %2; }").arg(nome, QLatin1String(COR_BORDA))
+                    : m_estilo_card);
         }
         for (size_t i = 0; i < m_labels.size(); ++i) {
             if (!m_labels[i]) continue;
@@ -156,7 +162,8 @@ class MascaraCampo final : public QObject {
 public:
     enum class Tipo { data, dia };
     MascaraCampo(QLineEdit* campo, Tipo tipo) : QObject(campo), m_campo(campo), m_tipo(tipo) {
-        setObjectName(tipo == Tipo::data ? QStringLiteral("ourivel_mascara_data") : QStringLiteral("ourivel_mascara_dia"));
+        setObjectName(tipo == Tipo::data ? QStringLiteral("ourivel_mascara_data")
+                                         : QStringLiteral("ourivel_mascara_dia"));
         campo->installEventFilter(this);
     }
 
@@ -308,9 +315,10 @@ QLineEdit* entry(QWidget* pai, const QString& rotulo, int linha, int coluna, int
         calendario->setToolTip(QStringLiteral("Escolher data"));
         calendario->setCursor(Qt::PointingHandCursor);
         calendario->setFocusPolicy(Qt::NoFocus);
-        calendario->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 4px;"
-                                                 " padding: 4px; } QToolButton:hover { background: %3; }")
-                                      .arg(QLatin1String(COR_CARD_2), QLatin1String(COR_BORDA), QLatin1String(COR_HOVER)));
+        calendario->setStyleSheet(
+            QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 4px;"
+                           " padding: 4px; } QToolButton:hover { background: %3; }")
+                .arg(QLatin1String(COR_CARD_2), QLatin1String(COR_BORDA), QLatin1String(COR_HOVER)));
         QPointer<QLineEdit> alvo = campo;
         QObject::connect(calendario, &QToolButton::clicked, campo, [alvo] {
             click();
@@ -321,8 +329,8 @@ QLineEdit* entry(QWidget* pai, const QString& rotulo, int linha, int coluna, int
     return campo;
 }
 
-QComboBox* combo(QWidget* pai, const QString& rotulo, const QStringList& valores, int linha, int coluna,
-                 int largura, bool normal) {
+QComboBox* combo(QWidget* pai, const QString& rotulo, const QStringList& valores, int linha, int coluna, int largura,
+                 bool normal) {
     auto* c = new QComboBox(pai);
     c->setFont(fonte(10));
     c->setEditable(normal);
@@ -377,9 +385,12 @@ QDialog* popup_base(QWidget* janela, const QString& titulo, int largura, int alt
     v->setSpacing(12);
     auto* barra = new QHBoxLayout;
     barra->setSpacing(14);
-    QPushButton* voltar = botao_colorido(d, QStringLiteral("Voltar"), [ptr] {
-        if (ptr) ptr->close();
-    }, QLatin1String(COR_CINZA), QLatin1String(COR_TEXTO));
+    QPushButton* voltar = botao_colorido(
+        d, QStringLiteral("Voltar"),
+        [ptr] {
+            if (ptr) ptr->close();
+        },
+        QLatin1String(COR_CINZA), QLatin1String(COR_TEXTO));
     voltar->setObjectName(QStringLiteral("botao_voltar"));
     barra->addWidget(voltar);
     auto* t = new QLabel(titulo, d);

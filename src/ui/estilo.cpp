@@ -111,9 +111,10 @@ QMenu { background-color: @CARD; color: @TEXTO; border: 1px solid @DOURADO; }
 QMenu::item:selected { background-color: @HOVER; color: @DOURADO_CLARO; }
 )");
     const std::pair<const char*, const char*> cores[] = {
-        {"@FUNDO", COR_FUNDO},         {"@MENU", COR_MENU},   {"@CARD_2", COR_CARD_2}, {"@CARD", COR_CARD},
-        {"@BORDA", COR_BORDA},         {"@DOURADO_CLARO", COR_DOURADO_CLARO},          {"@DOURADO", COR_DOURADO},
-        {"@TEXTO", COR_TEXTO},         {"@AZUL", COR_AZUL},   {"@TABELA", COR_TABELA}, {"@HOVER", COR_HOVER},
+        {"@FUNDO", COR_FUNDO},     {"@MENU", COR_MENU},   {"@CARD_2", COR_CARD_2},
+        {"@CARD", COR_CARD},       {"@BORDA", COR_BORDA}, {"@DOURADO_CLARO", COR_DOURADO_CLARO},
+        {"@DOURADO", COR_DOURADO}, {"@TEXTO", COR_TEXTO}, {"@AZUL", COR_AZUL},
+        {"@TABELA", COR_TABELA},   {"@HOVER", COR_HOVER},
     };
     for (const auto& [marca, cor] : cores) css.replace(QLatin1String(marca), QLatin1String(cor));
     return css;

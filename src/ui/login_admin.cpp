@@ -41,16 +41,17 @@ bool LoginWindow::_liberar_administracao() {
     if (!senha_admin_definida()) {
         // No password ships with the program: whoever first opens the
         // administration of this computer chooses it.
-        const std::optional<QString> senha = dialogos().pedir_texto(
-            this, QStringLiteral("Criar senha ADM"),
-            QStringLiteral("Ainda não existe senha ADM neste computador.\n"
-                           "Crie uma agora, com pelo menos 6 caracteres.\n\n"
-                           "Ela protege todas as contas deste computador: sem ela ninguém\n"
-                           "vê, renomeia ou apaga contas, nem redefine a senha de ninguém."),
-            QString(), true);
+        const std::optional<QString> senha =
+            dialogos().pedir_texto(this, QStringLiteral("Criar senha ADM"),
+                                   QStringLiteral("Ainda não existe senha ADM neste computador.\n"
+                                                  "Crie uma agora, com pelo menos 6 caracteres.\n\n"
+                                                  "Ela protege todas as contas deste computador: sem ela ninguém\n"
+                                                  "vê, renomeia ou apaga contas, nem redefine a senha de ninguém."),
+                                   QString(), true);
         if (!senha) return false;
-        const std::optional<QString> confirmacao = dialogos().pedir_texto(
-            this, QStringLiteral("Confirmar senha ADM"), QStringLiteral("Digite a senha ADM de novo:"), QString(), true);
+        const std::optional<QString> confirmacao =
+            dialogos().pedir_texto(this, QStringLiteral("Confirmar senha ADM"),
+                                   QStringLiteral("Digite a senha ADM de novo:"), QString(), true);
         if (!confirmacao) return false;
         if (!tentar(this, [&] { definir_senha_admin(*senha, *confirmacao); })) return false;
         positivo();
@@ -72,11 +73,10 @@ void LoginWindow::_recarregar_tabela_contas(QTableWidget* tabela) {
     std::vector<QStringList> linhas;
     linhas.reserve(contas.size());
     for (const db::Linha& c : contas)
-        linhas.push_back({QString::number(c.inteiro(QStringLiteral("id"))),
-                          nome_mostrado(c.texto(QStringLiteral("nome_login"))),
-                          QString::number(c.inteiro(QStringLiteral("qtd_acessos"))),
-                          QDir::toNativeSeparators(c.texto(QStringLiteral("db_path"))),
-                          c.texto(QStringLiteral("criado_em"))});
+        linhas.push_back(
+            {QString::number(c.inteiro(QStringLiteral("id"))), nome_mostrado(c.texto(QStringLiteral("nome_login"))),
+             QString::number(c.inteiro(QStringLiteral("qtd_acessos"))),
+             QDir::toNativeSeparators(c.texto(QStringLiteral("db_path"))), c.texto(QStringLiteral("criado_em"))});
     preencher_tabela(tabela, linhas);
     // The stored name, which "(sem nome)" stands for on screen.
     for (int r = 0; r < static_cast<int>(contas.size()); ++r)
@@ -220,8 +220,8 @@ void LoginWindow::_recarregar_tabela_pessoas(QTableWidget* tabela, qint64 conta_
     std::vector<QStringList> linhas;
     linhas.reserve(acessos.size());
     for (const db::Linha& a : acessos)
-        linhas.push_back({QString::number(a.inteiro(QStringLiteral("id"))), a.texto(QStringLiteral("nome_identificacao")),
-                          a.texto(QStringLiteral("criado_em"))});
+        linhas.push_back({QString::number(a.inteiro(QStringLiteral("id"))),
+                          a.texto(QStringLiteral("nome_identificacao")), a.texto(QStringLiteral("criado_em"))});
     preencher_tabela(tabela, linhas);
 }
 
@@ -257,9 +257,9 @@ QDialog* LoginWindow::_popup_admin_gerenciar_pessoas(QWidget* win_pai, qint64 co
     auto redefinir = [this, janela, conta_id, selecionada] {
         const auto pessoa = selecionada();
         if (!pessoa) return;
-        const std::optional<QString> nova = dialogos().pedir_texto(
-            janela, QStringLiteral("Nova senha"), QStringLiteral("Nova senha para %1:").arg(pessoa->nome), QString(),
-            true);
+        const std::optional<QString> nova =
+            dialogos().pedir_texto(janela, QStringLiteral("Nova senha"),
+                                   QStringLiteral("Nova senha para %1:").arg(pessoa->nome), QString(), true);
         if (!nova || nova->isEmpty()) return;
         const QString confirmacao = dialogos()
                                         .pedir_texto(janela, QStringLiteral("Confirmar senha"),

@@ -39,21 +39,22 @@ struct BlocoPessoa {
 };
 
 QString texto_reaproveitar(const QString& nome) {
-    return QStringLiteral("Já existe um banco de dados financeiro salvo com o nome \"%1\" -- provavelmente de uma "
-                          "conta apagada antes (o app mantém o arquivo por segurança ao apagar uma conta, pra dar "
-                          "pra recuperar).\n\n"
-                          "Se continuar, a conta nova vai REAPROVEITAR todos os dados antigos (saldos, despesas, "
-                          "investimentos, movimentações) em vez de começar do zero.\n\n"
-                          "Quer continuar e reaproveitar esses dados? Escolha \"Não\" pra cancelar e usar outro nome "
-                          "de conta.")
+    return QStringLiteral(
+               "Já existe um banco de dados financeiro salvo com o nome \"%1\" -- provavelmente de uma "
+               "conta apagada antes (o app mantém o arquivo por segurança ao apagar uma conta, pra dar "
+               "pra recuperar).\n\n"
+               "Se continuar, a conta nova vai REAPROVEITAR todos os dados antigos (saldos, despesas, "
+               "investimentos, movimentações) em vez de começar do zero.\n\n"
+               "Quer continuar e reaproveitar esses dados? Escolha \"Não\" pra cancelar e usar outro nome "
+               "de conta.")
         .arg(nome);
 }
 
 }  // namespace
 
 QDialog* LoginWindow::criar_conta() {
-    QDialog* janela = nova_janela_modal(this, QStringLiteral("janela_criar_conta"), QStringLiteral("Criar conta"),
-                                        560, 700, 520, 480);
+    QDialog* janela = nova_janela_modal(this, QStringLiteral("janela_criar_conta"), QStringLiteral("Criar conta"), 560,
+                                        700, 520, 480);
     QVBoxLayout* v = layout_de(janela);
     v->addWidget(rotulo(janela, QStringLiteral("Criar conta"), 20, true, COR_DOURADO_CLARO));
 
@@ -153,8 +154,7 @@ QDialog* LoginWindow::criar_conta() {
         }
         std::vector<PessoaNova> pessoas;
         pessoas.reserve(blocos->size());
-        for (const BlocoPessoa& b : *blocos)
-            pessoas.push_back({b.nome->text(), b.senha->text(), b.confirmar->text()});
+        for (const BlocoPessoa& b : *blocos) pessoas.push_back({b.nome->text(), b.senha->text(), b.confirmar->text()});
         // Every block is checked first and everyone is written at once: a
         // refusal leaves no half-made account behind.
         if (!tentar(janela, [&] { m_auth->criar_conta_com_pessoas(nome, pessoas); })) return;
@@ -166,7 +166,8 @@ QDialog* LoginWindow::criar_conta() {
     };
 
     auto* botoes = new QHBoxLayout;
-    QPushButton* cancelar = botao(janela, QStringLiteral("Cancelar"), [janela] { janela->close(); }, COR_CINZA);
+    QPushButton* cancelar = botao(
+        janela, QStringLiteral("Cancelar"), [janela] { janela->close(); }, COR_CINZA);
     cancelar->setObjectName(QStringLiteral("botao_cancelar"));
     QPushButton* ok = botao_colorido(janela, QStringLiteral("Confirmar criação"), confirmar, QLatin1String(COR_VERDE));
     ok->setObjectName(QStringLiteral("botao_confirmar_criacao"));

@@ -23,22 +23,22 @@ QLabel* rotulo(QWidget* pai, const QString& texto, int pontos, bool negrito, con
 }
 
 QString estilo_campo() {
-    return QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 6px;"
-                          " padding: 7px 9px; font-size: 11pt; selection-background-color: %4;"
-                          " selection-color: #06101d; }"
-                          " QLineEdit:focus { border: 1px solid %4; }")
-        .arg(QLatin1String(COR_CARD_2), QLatin1String(COR_TEXTO), QLatin1String(COR_BORDA),
-             QLatin1String(COR_DOURADO));
+    return QStringLiteral(
+               "QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 6px;"
+               " padding: 7px 9px; font-size: 11pt; selection-background-color: %4;"
+               " selection-color: #06101d; }"
+               " QLineEdit:focus { border: 1px solid %4; }")
+        .arg(QLatin1String(COR_CARD_2), QLatin1String(COR_TEXTO), QLatin1String(COR_BORDA), QLatin1String(COR_DOURADO));
 }
 
 QString estilo_combo() {
-    return QStringLiteral("QComboBox { background: %1; color: %2; border: 1px solid %3; border-radius: 6px;"
-                          " padding: 6px 9px; font-size: 11pt; }"
-                          " QComboBox:focus { border: 1px solid %4; }"
-                          " QComboBox QAbstractItemView { background: %1; color: %2;"
-                          " selection-background-color: %4; selection-color: #06101d; }")
-        .arg(QLatin1String(COR_CARD_2), QLatin1String(COR_TEXTO), QLatin1String(COR_BORDA),
-             QLatin1String(COR_DOURADO));
+    return QStringLiteral(
+               "QComboBox { background: %1; color: %2; border: 1px solid %3; border-radius: 6px;"
+               " padding: 6px 9px; font-size: 11pt; }"
+               " QComboBox:focus { border: 1px solid %4; }"
+               " QComboBox QAbstractItemView { background: %1; color: %2;"
+               " selection-background-color: %4; selection-color: #06101d; }")
+        .arg(QLatin1String(COR_CARD_2), QLatin1String(COR_TEXTO), QLatin1String(COR_BORDA), QLatin1String(COR_DOURADO));
 }
 
 QDialog* nova_janela_modal(QWidget* pai, const QString& nome_objeto, const QString& titulo, int largura, int altura,
@@ -62,7 +62,9 @@ QDialog* nova_janela_modal(QWidget* pai, const QString& nome_objeto, const QStri
     return d;
 }
 
-QVBoxLayout* layout_de(QWidget* janela) { return qobject_cast<QVBoxLayout*>(janela->layout()); }
+QVBoxLayout* layout_de(QWidget* janela) {
+    return qobject_cast<QVBoxLayout*>(janela->layout());
+}
 
 QTableWidget* nova_tabela(QWidget* pai, const QString& nome_objeto,
                           const std::vector<std::pair<QString, int>>& colunas) {

@@ -36,8 +36,7 @@ protected:
         if (evento->type() != QEvent::Paint || !m_janela) return false;
         auto* w = qobject_cast<QWidget*>(alvo);
         if (!w || w->window() != m_janela) return false;
-        const QByteArray linha =
-            (m_rotulo + QStringLiteral(": %1 ms\n").arg(ms_desde_inicio() - m_inicio_ms)).toUtf8();
+        const QByteArray linha = (m_rotulo + QStringLiteral(": %1 ms\n").arg(ms_desde_inicio() - m_inicio_ms)).toUtf8();
         std::fwrite(linha.constData(), 1, static_cast<size_t>(linha.size()), stdout);
         std::fflush(stdout);
         QCoreApplication::instance()->removeEventFilter(this);
@@ -58,9 +57,13 @@ bool medindo() {
     return ligado;
 }
 
-void marcar_inicio_programa() { relogio_inicio().restart(); }
+void marcar_inicio_programa() {
+    relogio_inicio().restart();
+}
 
-qint64 ms_desde_inicio() { return relogio_inicio().elapsed(); }
+qint64 ms_desde_inicio() {
+    return relogio_inicio().elapsed();
+}
 
 void medir_ate_primeiro_desenho(QWidget* janela, const QString& rotulo, qint64 inicio_ms) {
     if (!medindo() || !janela || !QCoreApplication::instance()) return;

@@ -108,8 +108,8 @@ void LoginWindow::_aplicar_imagens() {
     if (imagens.logo.isNull()) {
         m_logo->hide();
     } else {
-        m_logo->setPixmap(QPixmap::fromImage(
-            imagens.logo.scaled(92, 92, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        m_logo->setPixmap(
+            QPixmap::fromImage(imagens.logo.scaled(92, 92, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     }
     if (!imagens.fundo.isNull()) m_fundo = QPixmap::fromImage(imagens.fundo);
     m_fundo_escalado = QPixmap();
@@ -170,11 +170,11 @@ void LoginWindow::_montar_layout() {
         h->addWidget(b, 1);
         v->addLayout(h);
     };
-    QPushButton* b_login = botao_colorido(caixa, QStringLiteral("Login"), [this] { login(); },
-                                          QLatin1String(COR_DOURADO), QStringLiteral("#000000"));
+    QPushButton* b_login = botao_colorido(
+        caixa, QStringLiteral("Login"), [this] { login(); }, QLatin1String(COR_DOURADO), QStringLiteral("#000000"));
     b_login->setObjectName(QStringLiteral("botao_login"));
-    QPushButton* b_criar = botao_colorido(caixa, QStringLiteral("Criar conta"), [this] { criar_conta(); },
-                                          QLatin1String(COR_VERDE));
+    QPushButton* b_criar = botao_colorido(
+        caixa, QStringLiteral("Criar conta"), [this] { criar_conta(); }, QLatin1String(COR_VERDE));
     b_criar->setObjectName(QStringLiteral("botao_criar_conta"));
     fileira(b_login, b_criar);
     QPushButton* b_rec = botao(caixa, QStringLiteral("Recuperar senha"), [this] { recuperar_senha(); });

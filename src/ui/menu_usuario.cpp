@@ -48,8 +48,7 @@ void passo_fade(QPointer<QWidget> menu, int i) {
 
 }  // namespace
 
-QPoint posicao_menu_usuario(const std::optional<QRect>& ancora, const QRect& janela, const QRect& tela,
-                            int largura) {
+QPoint posicao_menu_usuario(const std::optional<QRect>& ancora, const QRect& janela, const QRect& tela, int largura) {
     int x = 0;
     int y = 0;
     if (ancora) {

@@ -19,9 +19,9 @@ inline constexpr int ALTURA_MENU_USUARIO = 350;
 
 struct EntradaMenuUsuario {
     QString texto;
-    QString fundo;                 // background colour of the entry
-    std::function<void()> acao;    // empty: shown disabled
-    QString dica;                  // tooltip (for the disabled ones)
+    QString fundo;               // background colour of the entry
+    std::function<void()> acao;  // empty: shown disabled
+    QString dica;                // tooltip (for the disabled ones)
 };
 
 // Where a menu `largura` pixels wide goes: its right edge at the anchor's

@@ -42,12 +42,14 @@ constexpr int TEMPO_ANIMACAO_GRAFICOS = 1100;
 
 const QString PROXIMA_VERSAO = QStringLiteral("Disponível numa próxima versão do Ourivel.");
 
-QString cor(const char* c) { return QLatin1String(c); }
+QString cor(const char* c) {
+    return QLatin1String(c);
+}
 
 // Each entry in menu order; the screens register themselves with definir_tela.
 const char* const ENTRADAS_MENU[] = {
-    "Início", "Saldos", "Despesas", "Limites", "Importar fatura", "Gráficos", "Relatórios BETA",
-    "Investimentos BETA", "Ajuda",
+    "Início",   "Saldos",          "Despesas",           "Limites", "Importar fatura",
+    "Gráficos", "Relatórios BETA", "Investimentos BETA", "Ajuda",
 };
 
 // Lets a long file name wrap inside the footer's 190 pixels.
@@ -123,9 +125,11 @@ void OurivelApp::carregar_assets() {
 }
 
 void OurivelApp::estilo_entrada_menu(QPushButton* b, bool ativa) {
-    const QString base = QStringLiteral("QPushButton { background: %1; color: %2; font-size: 11pt; text-align: left;"
-                                        " padding: 12px 20px; border: none; border-radius: 0; }")
-                             .arg(ativa ? cor(COR_ATIVO) : cor(COR_MENU), ativa ? cor(COR_DOURADO_CLARO) : cor(COR_TEXTO));
+    const QString base =
+        QStringLiteral(
+            "QPushButton { background: %1; color: %2; font-size: 11pt; text-align: left;"
+            " padding: 12px 20px; border: none; border-radius: 0; }")
+            .arg(ativa ? cor(COR_ATIVO) : cor(COR_MENU), ativa ? cor(COR_DOURADO_CLARO) : cor(COR_TEXTO));
     const QString hover = ativa ? QString()
                                 : QStringLiteral(" QPushButton:hover { background: %1; color: %2; }")
                                       .arg(cor(COR_HOVER), cor(COR_DOURADO_CLARO));
@@ -213,9 +217,10 @@ void OurivelApp::montar_layout() {
         link->setAutoDefault(false);
         link->setFocusPolicy(Qt::NoFocus);
         link->setCursor(Qt::PointingHandCursor);
-        link->setStyleSheet(QStringLiteral("QPushButton { color: %1; text-decoration: underline; font-size: 8pt;"
-                                           " background: transparent; border: none; padding: 2px 0; text-align: left; }")
-                                .arg(cor(COR_AZUL)));
+        link->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; text-decoration: underline; font-size: 8pt;"
+                           " background: transparent; border: none; padding: 2px 0; text-align: left; }")
+                .arg(cor(COR_AZUL)));
         connect(link, &QPushButton::clicked, this, [pagina] {
             ourivel::click();
             dialogos().abrir_externo(QUrl(pagina));
@@ -270,20 +275,20 @@ bool OurivelApp::eventFilter(QObject* obj, QEvent* e) {
     } else if (obj->objectName() == QLatin1String("cartao_usuario")) {
         auto* card = static_cast<QWidget*>(obj);
         switch (e->type()) {
-        case QEvent::Enter:
-            card->setStyleSheet(card->property("estilo_sobre").toString());
-            break;
-        case QEvent::Leave:
-            card->setStyleSheet(card->property("estilo_normal").toString());
-            break;
-        case QEvent::MouseButtonPress:
-            if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
-                mostrar_menu_usuario(card);
-                return true;
-            }
-            break;
-        default:
-            break;
+            case QEvent::Enter:
+                card->setStyleSheet(card->property("estilo_sobre").toString());
+                break;
+            case QEvent::Leave:
+                card->setStyleSheet(card->property("estilo_normal").toString());
+                break;
+            case QEvent::MouseButtonPress:
+                if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+                    mostrar_menu_usuario(card);
+                    return true;
+                }
+                break;
+            default:
+                break;
         }
     }
     return QMainWindow::eventFilter(obj, e);
@@ -332,10 +337,12 @@ QWidget* OurivelApp::cartao_usuario(QWidget* pai) {
     auto* card = new QFrame(pai);
     card->setObjectName(QStringLiteral("cartao_usuario"));
     card->setCursor(Qt::PointingHandCursor);
-    const QString normal = QStringLiteral("QFrame#cartao_usuario { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                               .arg(cor(COR_CARD_PREMIUM), cor(COR_BORDA));
-    const QString sobre = QStringLiteral("QFrame#cartao_usuario { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                              .arg(cor(COR_HOVER), cor(COR_DOURADO));
+    const QString normal =
+        QStringLiteral("QFrame#cartao_usuario { background: %1; border: 1px solid %2; border-radius: 10px; }")
+            .arg(cor(COR_CARD_PREMIUM), cor(COR_BORDA));
+    const QString sobre =
+        QStringLiteral("QFrame#cartao_usuario { background: %1; border: 1px solid %2; border-radius: 10px; }")
+            .arg(cor(COR_HOVER), cor(COR_DOURADO));
     card->setStyleSheet(normal);
     card->setProperty("estilo_normal", normal);
     card->setProperty("estilo_sobre", sobre);
@@ -355,7 +362,8 @@ QWidget* OurivelApp::cartao_usuario(QWidget* pai) {
     } else {
         avatar->setText(iniciais_do_nome(nome));
         avatar->setFont(fonte(11, true));
-        avatar->setStyleSheet(QStringLiteral("background: %1; color: #06101d; border-radius: 17px;").arg(cor(COR_DOURADO)));
+        avatar->setStyleSheet(
+            QStringLiteral("background: %1; color: #06101d; border-radius: 17px;").arg(cor(COR_DOURADO)));
     }
     h->addWidget(avatar);
     auto* textos = new QVBoxLayout;
@@ -408,7 +416,8 @@ QString OurivelApp::nome_exibicao() const {
     return QStringLiteral("Usuário");
 }
 
-QPushButton* OurivelApp::botao(QWidget* pai, const QString& texto, std::function<void()> cmd, const QString& cor_hover) {
+QPushButton* OurivelApp::botao(QWidget* pai, const QString& texto, std::function<void()> cmd,
+                               const QString& cor_hover) {
     return ourivel::botao(pai, texto, std::move(cmd), cor_hover.isEmpty() ? cor(COR_AZUL) : cor_hover);
 }
 
@@ -429,7 +438,9 @@ QLineEdit* OurivelApp::entry_dia(QWidget* pai, const QString& rotulo, int linha,
     return ourivel::entry_dia(pai, rotulo, linha, coluna, largura);
 }
 
-QDialog* OurivelApp::abrir_calendario(QLineEdit* campo) { return ourivel::abrir_calendario(campo); }
+QDialog* OurivelApp::abrir_calendario(QLineEdit* campo) {
+    return ourivel::abrir_calendario(campo);
+}
 
 QDialog* OurivelApp::popup_base(const QString& titulo, int largura, int altura) {
     return ourivel::popup_base(this, titulo, largura, altura);
@@ -477,9 +488,15 @@ QStringList OurivelApp::nomes_pessoas_da_conta() {
     }
 }
 
-void OurivelApp::click() { ourivel::click(); }
-void OurivelApp::positivo() { ourivel::positivo(); }
-void OurivelApp::erro() { ourivel::erro(); }
+void OurivelApp::click() {
+    ourivel::click();
+}
+void OurivelApp::positivo() {
+    ourivel::positivo();
+}
+void OurivelApp::erro() {
+    ourivel::erro();
+}
 
 QWidget* OurivelApp::mostrar_menu_usuario(QWidget* anchor_widget) {
     const QString parte_2 = PROXIMA_VERSAO;
@@ -516,7 +533,8 @@ void OurivelApp::definir_tela(const QString& entrada, std::function<void()> abri
 }
 
 void OurivelApp::escolher_menu(const QString& texto) {
-    auto it = std::find_if(m_entradas.begin(), m_entradas.end(), [&](const EntradaMenu& e) { return e.texto == texto; });
+    auto it =
+        std::find_if(m_entradas.begin(), m_entradas.end(), [&](const EntradaMenu& e) { return e.texto == texto; });
     if (it == m_entradas.end() || !it->abrir) return;
     click();
     m_animar_graficos = true;
@@ -574,9 +592,8 @@ void OurivelApp::passo_faixa(QPointer<QWidget> faixa, QFrame* azul, QFrame* dour
     azul->move(x, 0);
     dourada->move(x + 160, 0);
     // The strip is the timer's context: a strip removed early takes its steps with it.
-    QTimer::singleShot(12, faixa.data(), [this, faixa, azul, dourada, token, i] {
-        passo_faixa(faixa, azul, dourada, token, i + 1);
-    });
+    QTimer::singleShot(12, faixa.data(),
+                       [this, faixa, azul, dourada, token, i] { passo_faixa(faixa, azul, dourada, token, i + 1); });
 }
 
 }  // namespace ourivel

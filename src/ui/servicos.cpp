@@ -35,8 +35,7 @@ public:
         caixa(pai, QMessageBox::Critical, titulo, texto, QMessageBox::Ok);
     }
     bool perguntar(QWidget* pai, const QString& titulo, const QString& texto) override {
-        return caixa(pai, QMessageBox::Question, titulo, texto, QMessageBox::Yes | QMessageBox::No) ==
-               QMessageBox::Yes;
+        return caixa(pai, QMessageBox::Question, titulo, texto, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     }
     std::optional<QString> pedir_texto(QWidget* pai, const QString& titulo, const QString& texto,
                                        const QString& inicial, bool mascarado) override {
@@ -78,7 +77,9 @@ std::unique_ptr<ServicoSons>& sons_instalados() {
 
 }  // namespace
 
-ServicoDialogos& dialogos() { return *dialogos_instalados(); }
+ServicoDialogos& dialogos() {
+    return *dialogos_instalados();
+}
 
 std::unique_ptr<ServicoDialogos> definir_dialogos(std::unique_ptr<ServicoDialogos> novo) {
     if (!novo) novo = std::make_unique<DialogosQt>();
@@ -86,7 +87,9 @@ std::unique_ptr<ServicoDialogos> definir_dialogos(std::unique_ptr<ServicoDialogo
     return novo;
 }
 
-ServicoSons& sons() { return *sons_instalados(); }
+ServicoSons& sons() {
+    return *sons_instalados();
+}
 
 std::unique_ptr<ServicoSons> definir_sons(std::unique_ptr<ServicoSons> novo) {
     if (!novo) novo = std::make_unique<SonsMudos>();

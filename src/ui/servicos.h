@@ -62,9 +62,15 @@ ServicoSons& sons();
 std::unique_ptr<ServicoSons> definir_sons(std::unique_ptr<ServicoSons> novo);
 
 // Shorthands used by every window.
-inline void click() { sons().tocar(Som::clique); }
-inline void positivo() { sons().tocar(Som::sucesso); }
-inline void erro() { sons().tocar(Som::erro); }
+inline void click() {
+    sons().tocar(Som::clique);
+}
+inline void positivo() {
+    sons().tocar(Som::sucesso);
+}
+inline void erro() {
+    sons().tocar(Som::erro);
+}
 
 // The usual pair for a refusal: the error sound, then the store's sentence
 // unchanged in a box titled `titulo`.

@@ -67,11 +67,14 @@ QAbstractButton* botao_de_confirmar_perto(QWidget* focado) {
     return nullptr;
 }
 
-bool eh_enter(int tecla) { return tecla == Qt::Key_Return || tecla == Qt::Key_Enter; }
+bool eh_enter(int tecla) {
+    return tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
+}
 
 class FiltroTeclado final : public QObject {
 public:
-    FiltroTeclado(QWidget* janela, OpcoesTeclado opcoes) : QObject(janela), m_janela(janela), m_opcoes(std::move(opcoes)) {
+    FiltroTeclado(QWidget* janela, OpcoesTeclado opcoes)
+        : QObject(janela), m_janela(janela), m_opcoes(std::move(opcoes)) {
         qApp->installEventFilter(this);
     }
 
@@ -91,17 +94,17 @@ protected:
         if (!nesta_janela || mods != Qt::NoModifier) return false;
 
         switch (tecla->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            return tratar_enter(w, tecla->key());
-        case Qt::Key_Escape:
-            if (!m_opcoes.ao_escape) return false;
-            m_opcoes.ao_escape();
-            return true;
-        case Qt::Key_Delete:
-            return m_opcoes.apagar && apagar_selecionado(w);
-        default:
-            return false;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                return tratar_enter(w, tecla->key());
+            case Qt::Key_Escape:
+                if (!m_opcoes.ao_escape) return false;
+                m_opcoes.ao_escape();
+                return true;
+            case Qt::Key_Delete:
+                return m_opcoes.apagar && apagar_selecionado(w);
+            default:
+                return false;
         }
     }
 

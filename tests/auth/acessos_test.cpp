@@ -41,8 +41,8 @@ protected:
         criar_pastas_app();
         familia = inserir_conta(QStringLiteral("familia"));
         papai = inserir_acesso(familia, QStringLiteral("papai"), QStringLiteral("pai123"));
-        mamae = inserir_acesso(familia, QStringLiteral("mamae"), QStringLiteral("mae456"),
-                               QString(), QStringLiteral("2025-01-02T00:00:00"));
+        mamae = inserir_acesso(familia, QStringLiteral("mamae"), QStringLiteral("mae456"), QString(),
+                               QStringLiteral("2025-01-02T00:00:00"));
         conn().executar(QStringLiteral("UPDATE acessos SET nome_identificacao = 'Mamãe' WHERE id = ?"), {mamae});
         vizinhos = inserir_conta(QStringLiteral("vizinhos"));
         vizinho = inserir_acesso(vizinhos, QStringLiteral("vizinho"), QStringLiteral("viz789"));
@@ -82,8 +82,8 @@ TEST_F(AcessosTeste, AdicionarAcessoRecusaNaOrdemENaoGravaNada) {
         qint64 conta;
         QString pessoa, senha, confirmacao, mensagem;
     } casos[] = {
-        {"nome vazio vem antes da senha curta", familia, QStringLiteral("   "), QStringLiteral("1"), QStringLiteral("2"),
-         QStringLiteral("Digite o nome de identificação do acesso (ex.: Papai, Mamãe...).")},
+        {"nome vazio vem antes da senha curta", familia, QStringLiteral("   "), QStringLiteral("1"),
+         QStringLiteral("2"), QStringLiteral("Digite o nome de identificação do acesso (ex.: Papai, Mamãe...).")},
         {"senha curta", familia, QStringLiteral("Filho"), QStringLiteral("abc"), QStringLiteral("abc"),
          QStringLiteral("A senha precisa ter pelo menos 4 caracteres.")},
         {"confirmação diferente", familia, QStringLiteral("Filho"), ok, QStringLiteral("nova2"),
@@ -95,8 +95,9 @@ TEST_F(AcessosTeste, AdicionarAcessoRecusaNaOrdemENaoGravaNada) {
          QStringLiteral("mae456"), MSG_EM_USO},
     };
     for (const auto& caso : casos)
-        EXPECT_EQ(mensagem_de_erro([&] { auth().adicionar_acesso(caso.conta, caso.pessoa, caso.senha, caso.confirmacao); }),
-                  caso.mensagem)
+        EXPECT_EQ(
+            mensagem_de_erro([&] { auth().adicionar_acesso(caso.conta, caso.pessoa, caso.senha, caso.confirmacao); }),
+            caso.mensagem)
             << caso.nome;
     EXPECT_EQ(contar(QStringLiteral("acessos")), 8);
 
@@ -231,7 +232,8 @@ TEST_F(AcessosTeste, PedirRecuperacaoRecusaNomesDesconhecidos) {
 }
 
 TEST_F(AcessosTeste, CodigoEmMinusculasComEspacosRedefineUmaVezEApagaOArquivo) {
-    const QString caminho = auth().pedir_recuperacao_por_identificacao(QStringLiteral("familia"), QStringLiteral("Papai"));
+    const QString caminho =
+        auth().pedir_recuperacao_por_identificacao(QStringLiteral("familia"), QStringLiteral("Papai"));
     const QString digitado = QStringLiteral("  ") + codigo_do_arquivo(caminho).toLower() + QStringLiteral(" \t");
 
     const struct {
@@ -247,8 +249,7 @@ TEST_F(AcessosTeste, CodigoEmMinusculasComEspacosRedefineUmaVezEApagaOArquivo) {
         {"senha da Mamãe", digitado, QStringLiteral("mae456"), QStringLiteral("mae456"), MSG_EM_USO},
     };
     for (const auto& caso : recusas)
-        EXPECT_EQ(mensagem_de_erro([&] { auth().redefinir(caso.codigo, caso.senha, caso.confirmacao); }),
-                  caso.mensagem)
+        EXPECT_EQ(mensagem_de_erro([&] { auth().redefinir(caso.codigo, caso.senha, caso.confirmacao); }), caso.mensagem)
             << caso.nome;
     EXPECT_EQ(escalar(QStringLiteral("SELECT usado FROM recuperacao")).toLongLong(), 0);
     EXPECT_TRUE(QFile::exists(caminho));
@@ -357,13 +358,16 @@ TEST_F(AcessosTeste, RenomearContaGuardaACaixaERecusaNomeDeOutra) {
         qint64 conta;
         QString novo, mensagem, guardado;
     } casos[] = {
-        {"curto", familia, QStringLiteral("  ab "), QStringLiteral("O nome da conta precisa ter pelo menos 3 caracteres."),
-         QStringLiteral("familia")},
+        {"curto", familia, QStringLiteral("  ab "),
+         QStringLiteral("O nome da conta precisa ter pelo menos 3 caracteres."), QStringLiteral("familia")},
         {"conta inexistente", 9999, QStringLiteral("qualquer"), QStringLiteral("Conta não encontrada."),
          QStringLiteral("familia")},
         {"nome de outra em outra caixa", familia, QStringLiteral(" João "),
          QStringLiteral("Já existe outra conta com o nome de login \"João\"."), QStringLiteral("familia")},
-        {"o próprio nome em outra caixa", familia, QStringLiteral(" Família Silva "), {},
+        {"o próprio nome em outra caixa",
+         familia,
+         QStringLiteral(" Família Silva "),
+         {},
          QStringLiteral("Família Silva")},
         {"de novo o próprio nome", familia, QStringLiteral("FAMÍLIA SILVA"), {}, QStringLiteral("FAMÍLIA SILVA")},
     };
@@ -390,7 +394,8 @@ TEST_F(AcessosTeste, ExcluirContaLevaPessoasCodigosEOArquivo) {
     auth().pedir_recuperacao_por_identificacao(QStringLiteral("familia"), QStringLiteral("papai"));
     auth().pedir_recuperacao_por_identificacao(QStringLiteral("vizinhos"), QStringLiteral("vizinho"));
 
-    EXPECT_EQ(mensagem_de_erro([&] { auth().excluir_conta_admin(9999, true); }), QStringLiteral("Conta não encontrada."));
+    EXPECT_EQ(mensagem_de_erro([&] { auth().excluir_conta_admin(9999, true); }),
+              QStringLiteral("Conta não encontrada."));
     EXPECT_EQ(auth().excluir_conta_admin(familia, true), arquivo);
     EXPECT_FALSE(QFileInfo::exists(arquivo));
     EXPECT_EQ(contar(QStringLiteral("contas")), 1);
@@ -444,14 +449,18 @@ TEST_F(AcessosTeste, CriarContaComPessoasRecusaUmBlocoSemGravarNada) {
     const PessoaNova mae{QStringLiteral("Mãe"), QStringLiteral("mae222"), QStringLiteral("mae222")};
     std::vector<PessoaNova> onze;
     for (int i = 0; i < 11; ++i)
-        onze.push_back({QStringLiteral("P%1").arg(i), QStringLiteral("senha%1").arg(i), QStringLiteral("senha%1").arg(i)});
+        onze.push_back(
+            {QStringLiteral("P%1").arg(i), QStringLiteral("senha%1").arg(i), QStringLiteral("senha%1").arg(i)});
     const struct {
         const char* nome;
         QString conta;
         std::vector<PessoaNova> pessoas;
         QString mensagem;
     } casos[] = {
-        {"ninguém", QStringLiteral("casa"), {}, QStringLiteral("O número de acessos da conta precisa ser entre 1 e 10.")},
+        {"ninguém",
+         QStringLiteral("casa"),
+         {},
+         QStringLiteral("O número de acessos da conta precisa ser entre 1 e 10.")},
         {"pessoa 1 sem nome", QStringLiteral("casa"), pessoas({{QStringLiteral(" "), QStringLiteral("x"), {}}, mae}),
          QStringLiteral("Digite o nome de exibição.")},
         {"conta curta", QStringLiteral(" ca "), pessoas({pai, mae}),
@@ -470,7 +479,8 @@ TEST_F(AcessosTeste, CriarContaComPessoasRecusaUmBlocoSemGravarNada) {
          pessoas({pai, mae, {QStringLiteral("Filho"), QStringLiteral("f1"), QStringLiteral("f1")}}),
          QStringLiteral("A senha precisa ter pelo menos 4 caracteres.")},
         {"pessoa 3 repete a senha da pessoa 1", QStringLiteral("casa"),
-         pessoas({pai, mae, {QStringLiteral("Filho"), QStringLiteral("pai111"), QStringLiteral("pai111")}}), MSG_EM_USO},
+         pessoas({pai, mae, {QStringLiteral("Filho"), QStringLiteral("pai111"), QStringLiteral("pai111")}}),
+         MSG_EM_USO},
         {"nome de conta usado, em outra caixa", QStringLiteral(" FAMILIA "), pessoas({pai, mae}),
          QStringLiteral("Esse nome de conta já existe.")},
     };
@@ -497,10 +507,12 @@ TEST_F(AcessosTeste, CriarContaComPessoasGravaTodasDeUmaVez) {
     ASSERT_EQ(linhas.size(), 3u);
     EXPECT_EQ(linhas[0].inteiro(QStringLiteral("id")), r.id);
     EXPECT_EQ(linhas[2].texto(QStringLiteral("nome_identificacao")), QStringLiteral("Filho"));
-    const auto salts = conn().consultar(QStringLiteral("SELECT DISTINCT salt FROM acessos WHERE conta_id = ?"), {r.conta_id});
+    const auto salts =
+        conn().consultar(QStringLiteral("SELECT DISTINCT salt FROM acessos WHERE conta_id = ?"), {r.conta_id});
     EXPECT_EQ(salts.size(), 3u);
     for (const db::Linha& l : linhas)
-        EXPECT_TRUE(hash_guardado(l.texto(QStringLiteral("username"))).startsWith(QStringLiteral("pbkdf2_sha256$600000$")));
+        EXPECT_TRUE(
+            hash_guardado(l.texto(QStringLiteral("username"))).startsWith(QStringLiteral("pbkdf2_sha256$600000$")));
     EXPECT_EQ(auth().login_por_senha(QStringLiteral("CASA NOVA"), QStringLiteral("fil333")).id,
               linhas[2].inteiro(QStringLiteral("id")));
 }
@@ -511,10 +523,12 @@ TEST_F(AcessosTeste, SenhaConfereOutraPessoaSoComASenhaDeOutroDaMesmaConta) {
         QString conta, pessoa, senha;
         bool esperado;
     } casos[] = {
-        {"senha da Mamãe para o Papai", QStringLiteral(" FAMILIA "), QStringLiteral(" papai "), QStringLiteral("mae456"),
+        {"senha da Mamãe para o Papai", QStringLiteral(" FAMILIA "), QStringLiteral(" papai "),
+         QStringLiteral("mae456"), true},
+        {"senha do Papai para a Mamãe", QStringLiteral("familia"), QStringLiteral("MAMÃE"), QStringLiteral("pai123"),
          true},
-        {"senha do Papai para a Mamãe", QStringLiteral("familia"), QStringLiteral("MAMÃE"), QStringLiteral("pai123"), true},
-        {"a própria senha não vale", QStringLiteral("familia"), QStringLiteral("papai"), QStringLiteral("pai123"), false},
+        {"a própria senha não vale", QStringLiteral("familia"), QStringLiteral("papai"), QStringLiteral("pai123"),
+         false},
         {"senha de outra família", QStringLiteral("familia"), QStringLiteral("papai"), QStringLiteral("viz789"), false},
         {"senha errada", QStringLiteral("familia"), QStringLiteral("papai"), QStringLiteral("errada"), false},
         {"senha vazia", QStringLiteral("familia"), QStringLiteral("papai"), QString(), false},

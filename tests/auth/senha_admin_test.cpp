@@ -95,8 +95,9 @@ TEST_F(SenhaAdminTeste, ConferidaExatamenteEAlteradaSoComAAtual) {
     };
     for (const auto& caso : casos) EXPECT_EQ(conferir_senha_admin(caso.texto), caso.confere) << caso.nome;
 
-    EXPECT_EQ(mensagem_de_erro([&] { alterar_senha_admin(QStringLiteral("errada"), QStringLiteral("nova123"),
-                                                         QStringLiteral("nova123")); }),
+    EXPECT_EQ(mensagem_de_erro([&] {
+                  alterar_senha_admin(QStringLiteral("errada"), QStringLiteral("nova123"), QStringLiteral("nova123"));
+              }),
               QStringLiteral("Senha ADM incorreta."));
     EXPECT_TRUE(conferir_senha_admin(senha));
     alterar_senha_admin(senha, QStringLiteral("nova123"), QStringLiteral("nova123"));

@@ -45,7 +45,8 @@ TEST_F(ConfigInstalacaoTest, PaginaDoAutorSoComEnderecoWeb) {
         QString valor, esperado;
     } casos[] = {
         {"sem configuração", QString(), QString()},
-        {"https", QStringLiteral(" https://exemplo.com.br/trabalho "), QStringLiteral("https://exemplo.com.br/trabalho")},
+        {"https", QStringLiteral(" https://exemplo.com.br/trabalho "),
+         QStringLiteral("https://exemplo.com.br/trabalho")},
         {"http", QStringLiteral("http://exemplo.com"), QStringLiteral("http://exemplo.com")},
         {"HTTPS em maiúsculas", QStringLiteral("HTTPS://exemplo.com"), QStringLiteral("HTTPS://exemplo.com")},
         {"arquivo local", QStringLiteral("file:///usr/bin/xterm"), QString()},

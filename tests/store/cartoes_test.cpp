@@ -8,7 +8,8 @@
 namespace ourivel::teste {
 namespace {
 
-const QString MSG_NEGATIVO = QStringLiteral("O limite não pode ser negativo. O que pode ficar negativo é o disponível.");
+const QString MSG_NEGATIVO =
+    QStringLiteral("O limite não pode ser negativo. O que pode ficar negativo é o disponível.");
 
 TEST_F(CartoesTeste, NomesGeradosGanhamNumeroQuandoOcupados) {
     const QString primeiro = cartao(1000, QStringLiteral("0113"));
@@ -113,8 +114,7 @@ TEST_F(CartoesTeste, CompraAcimaDoLimiteFicaEDisponivelNegativo) {
 }
 
 TEST_F(CartoesTeste, MesDaContaSomaOTotalMenosNaoVouPagar) {
-    const QString a = cartao(2000, QString(), QStringLiteral("Físico"), ANA, QStringLiteral("7"),
-                             QStringLiteral("14"));
+    const QString a = cartao(2000, QString(), QStringLiteral("Físico"), ANA, QStringLiteral("7"), QStringLiteral("14"));
     const QString v = cartao(0, QString(), QStringLiteral("Virtual"));
     compra(a, 100, QStringLiteral("2026-07-14"));
     compra(v, 50, QStringLiteral("2026-07-14"), QStringLiteral("Pago no Cartão"), 50);
@@ -139,10 +139,12 @@ TEST_F(CartoesTeste, MesDaContaSomaOTotalMenosNaoVouPagar) {
 TEST_F(CartoesTeste, LimiteSoNaoBaixaAbaixoDoUsoQuandoAEdicaoOBaixa) {
     const QString a = cartao(1000, QStringLiteral("0113"));
     compra(a, 800, QStringLiteral("2026-07-14"));
-    const QString msg800 = QStringLiteral("Os cartões dessa conta já têm R$ 800,00 em uso. O limite compartilhado não "
-                                          "pode ficar menor que isso.");
-    espera_erro([&] { b().atualizar_cartao(1, QString(), 700, 0, 0, QString(), QString(), ANA, QStringLiteral("0113")); },
-                msg800, "abaixo do uso");
+    const QString msg800 = QStringLiteral(
+        "Os cartões dessa conta já têm R$ 800,00 em uso. O limite compartilhado não "
+        "pode ficar menor que isso.");
+    espera_erro(
+        [&] { b().atualizar_cartao(1, QString(), 700, 0, 0, QString(), QString(), ANA, QStringLiteral("0113")); },
+        msg800, "abaixo do uso");
     EXPECT_DOUBLE_EQ(b().limite_da_conta(ANA), 1000);
     b().atualizar_cartao(1, QString(), 800, 0, 0, QString(), QString(), ANA, QStringLiteral("0113"));
     EXPECT_DOUBLE_EQ(b().limite_da_conta(ANA), 800);
@@ -150,8 +152,9 @@ TEST_F(CartoesTeste, LimiteSoNaoBaixaAbaixoDoUsoQuandoAEdicaoOBaixa) {
     // Over the limit: a purchase on another card of the account takes it to 1,100.
     const QString v = cartao(800, QString(), QStringLiteral("Virtual"));
     compra(v, 300, QStringLiteral("2026-07-14"));
-    const QString msg1100 = QStringLiteral("Os cartões dessa conta já têm R$ 1.100,00 em uso. O limite compartilhado "
-                                           "não pode ficar menor que isso.");
+    const QString msg1100 = QStringLiteral(
+        "Os cartões dessa conta já têm R$ 1.100,00 em uso. O limite compartilhado "
+        "não pode ficar menor que isso.");
     struct {
         const char* nome;
         double limite;
@@ -183,8 +186,8 @@ TEST_F(CartoesTeste, LimiteSoNaoBaixaAbaixoDoUsoQuandoAEdicaoOBaixa) {
 TEST_F(CartoesTeste, EditarTipoRenomeiaEAsDespesasAcompanham) {
     const QString a = cartao(1000);
     const qint64 d = compra(a, 100, QStringLiteral("2026-07-14"));
-    const QString novo =
-        b().atualizar_cartao(1, QString(), 1000, 2.5, 1.5, QString(), QString(), ANA, QString(), QStringLiteral("Virtual"));
+    const QString novo = b().atualizar_cartao(1, QString(), 1000, 2.5, 1.5, QString(), QString(), ANA, QString(),
+                                              QStringLiteral("Virtual"));
     EXPECT_EQ(novo, QStringLiteral("Ana - Nubank - Virtual"));
     EXPECT_EQ(texto(d, "cartao_nome"), novo);
     EXPECT_DOUBLE_EQ(b().obter_cartao(1)->real("juros_mes"), 2.5);
@@ -194,9 +197,10 @@ TEST_F(CartoesTeste, EditarTipoRenomeiaEAsDespesasAcompanham) {
     EXPECT_EQ(estado(), antes);
     // A name typed by hand that another card has is refused in Portuguese.
     const QString outro = cartao(1000, QStringLiteral("0113"));
-    espera_erro([&] { b().atualizar_cartao(1, outro, 1000, 0, 0, QString(), QString(), ANA); },
-                QStringLiteral("Já existe outro cartão com o nome \"") + outro + QStringLiteral("\". Escolha outro nome."),
-                "nome de outro cartão");
+    espera_erro(
+        [&] { b().atualizar_cartao(1, outro, 1000, 0, 0, QString(), QString(), ANA); },
+        QStringLiteral("Já existe outro cartão com o nome \"") + outro + QStringLiteral("\". Escolha outro nome."),
+        "nome de outro cartão");
     EXPECT_EQ(texto(d, "cartao_nome"), novo);
 }
 
@@ -290,12 +294,13 @@ TEST_F(CartoesTeste, DadosDaContaValidamAntesDeGravar) {
     };
     for (const auto& caso : casos) {
         const QString antes = estado();
-        espera_erro([&] { b().definir_dados_da_conta(QString::fromUtf8(caso.conta), caso.limite, caso.fecha, caso.vence); },
-                    caso.mensagem, caso.nome);
+        espera_erro(
+            [&] { b().definir_dados_da_conta(QString::fromUtf8(caso.conta), caso.limite, caso.fecha, caso.vence); },
+            caso.mensagem, caso.nome);
         // The limit-only edit has no days to refuse.
         if (!caso.fecha && !caso.vence)
-            espera_erro([&] { b().definir_limite_da_conta(QString::fromUtf8(caso.conta), caso.limite); },
-                        caso.mensagem, caso.nome);
+            espera_erro([&] { b().definir_limite_da_conta(QString::fromUtf8(caso.conta), caso.limite); }, caso.mensagem,
+                        caso.nome);
         EXPECT_EQ(estado(), antes) << caso.nome;
     }
 
@@ -356,26 +361,55 @@ TEST_F(CartoesTeste, CreditoDeFaturaSegueAOrdemDeCadaCaso) {
     } casos[] = {
         {"pagamento cobre julho e sobra para agosto",
          {{"2026-07-14", 1000, 0, "Pendente"}, {"2026-08-14", 500, 0, "Pendente"}},
-         1200, "2026-08-14", true, {1000, 200}, 1200},
+         1200,
+         "2026-08-14",
+         true,
+         {1000, 200},
+         1200},
         {"pagamento sem fatura anterior não se aplica",
          {{"2026-08-14", 500, 0, "Pendente"}, {"2026-09-14", 500, 0, "Pendente"}},
-         300, "2026-08-14", true, {0, 0}, 0},
+         300,
+         "2026-08-14",
+         true,
+         {0, 0},
+         0},
         {"pagamento ignora a anterior já quitada",
          {{"2026-07-14", 400, 400, "Pago no Cartão"}, {"2026-08-14", 500, 0, "Pendente"}},
-         300, "2026-08-14", true, {400, 0}, 0},
+         300,
+         "2026-08-14",
+         true,
+         {400, 0},
+         0},
         {"pagamento vai da mais antiga à mais nova, depois por id",
-         {{"2026-07-14", 100, 0, "Pendente"}, {"2026-06-14", 100, 50, "Parcelar Cartão"},
+         {{"2026-07-14", 100, 0, "Pendente"},
+          {"2026-06-14", 100, 50, "Parcelar Cartão"},
           {"2026-07-14", 100, 0, "Pendente"}},
-         220, "2026-08-14", true, {100, 100, 70}, 220},
+         220,
+         "2026-08-14",
+         true,
+         {100, 100, 70},
+         220},
         {"estorno primeiro na própria fatura, depois nas antigas, nunca nas futuras",
          {{"2026-07-14", 100, 0, "Pendente"}, {"2026-08-14", 30, 0, "Pendente"}, {"2026-09-14", 100, 0, "Pendente"}},
-         -50, "2026-08-14", false, {20, 30, 0}, 50},
+         -50,
+         "2026-08-14",
+         false,
+         {20, 30, 0},
+         50},
         {"sem fatura: sem vencimento primeiro, depois por data",
          {{"2026-07-14", 100, 0, "Pendente"}, {"", 40, 0, "Pendente"}},
-         60, "", true, {20, 40}, 60},
+         60,
+         "",
+         true,
+         {20, 40},
+         60},
         {"sobra de 0,004 é descartada; aberto de 0,004 é pulado",
          {{"2026-07-14", 100, 99.996, "Pendente"}, {"2026-07-20", 1000, 0, "Pendente"}},
-         1000.004, "2026-08-14", true, {99.996, 1000}, 1000},
+         1000.004,
+         "2026-08-14",
+         true,
+         {99.996, 1000},
+         1000},
         {"crédito zero não faz nada", {{"2026-07-14", 100, 0, "Pendente"}}, 0, "2026-08-14", true, {0}, 0},
     };
     for (const auto& caso : casos) {
@@ -383,9 +417,8 @@ TEST_F(CartoesTeste, CreditoDeFaturaSegueAOrdemDeCadaCaso) {
         std::vector<qint64> ids;
         for (const Compra& c : caso.compras)
             ids.push_back(compra(nome, c.total, QString::fromLatin1(c.venc), QString::fromUtf8(c.status), c.pago));
-        const double aplicado =
-            b().aplicar_credito_fatura(nome, caso.credito, QStringLiteral("2026-06-18"), QString::fromLatin1(caso.fatura),
-                                       caso.pagamento);
+        const double aplicado = b().aplicar_credito_fatura(nome, caso.credito, QStringLiteral("2026-06-18"),
+                                                           QString::fromLatin1(caso.fatura), caso.pagamento);
         EXPECT_NEAR(aplicado, caso.aplicado, 1e-9) << caso.nome;
         for (size_t i = 0; i < ids.size(); ++i) {
             EXPECT_NEAR(pago(ids[i]), caso.pagos[i], 1e-9) << caso.nome << " compra " << i;

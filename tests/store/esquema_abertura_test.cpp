@@ -1,7 +1,7 @@
 // Opening a finance file: the shape a new file gets, what a second opening
 // leaves alone, how old files are brought up to date, and which files refuse.
-#include "apoio_banco.h"
 #include "apoio/somente_leitura.h"
+#include "apoio_banco.h"
 
 #include "common/erro.h"
 #include "common/sqlite.h"
@@ -27,18 +27,41 @@ const std::map<QString, Colunas>& esquema_esperado() {
     static const std::map<QString, Colunas> esquema = {
         {"saldos",
          {"id", "nome", "titular_nome", "banco_nome", "tipo", "valor", "criado_em", "atualizado_em",
-          "proximo_pagamento_ativo", "proximo_pagamento_valor", "proximo_pagamento_data",
-          "proximo_pagamento_descricao", "criado_por", "atualizado_por"}},
+          "proximo_pagamento_ativo", "proximo_pagamento_valor", "proximo_pagamento_data", "proximo_pagamento_descricao",
+          "criado_por", "atualizado_por"}},
         {"despesas",
-         {"id", "nome", "categoria", "valor_total", "valor_pago", "vencimento", "status", "prioridade", "juros_dia",
-          "cartao_nome", "permanente", "data_pagamento", "parcelado", "parcelas_total", "parcela_atual",
-          "grupo_parcelamento", "juros_parcelado_mes", "criado_em", "atualizado_em", "estimado", "conta_vinculada",
-          "criado_por", "atualizado_por", "formula", "quem_pagou", "confirmado", "confirmado_em",
-          "origem_import_id", "importacao_id"}},
+         {"id",
+          "nome",
+          "categoria",
+          "valor_total",
+          "valor_pago",
+          "vencimento",
+          "status",
+          "prioridade",
+          "juros_dia",
+          "cartao_nome",
+          "permanente",
+          "data_pagamento",
+          "parcelado",
+          "parcelas_total",
+          "parcela_atual",
+          "grupo_parcelamento",
+          "juros_parcelado_mes",
+          "criado_em",
+          "atualizado_em",
+          "estimado",
+          "conta_vinculada",
+          "criado_por",
+          "atualizado_por",
+          "formula",
+          "quem_pagou",
+          "confirmado",
+          "confirmado_em",
+          "origem_import_id",
+          "importacao_id"}},
         {"cartoes",
          {"id", "nome", "limite_total", "juros_mes", "juros_parcelado_mes", "fechamento", "vencimento",
-          "banco_vinculado", "criado_em", "atualizado_em", "ultimos_digitos", "tipo", "criado_por",
-          "atualizado_por"}},
+          "banco_vinculado", "criado_em", "atualizado_em", "ultimos_digitos", "tipo", "criado_por", "atualizado_por"}},
         {"relatorios_gerados", {"id", "tipo", "caminho", "periodo_inicio", "periodo_fim", "criado_em"}},
         {"proventos",
          {"id", "ticker", "nome", "data_com", "data_pagamento", "valor", "status", "fonte", "conta_destino",
@@ -127,13 +150,14 @@ TEST_F(BancoTeste, ArquivoNovoTemTodasAsTabelasComAsColunasEmOrdem) {
     EXPECT_EQ(tabelas_do_usuario(conn()), esperadas);
     // Uniqueness rules are only the stated ones (automatic indexes); the indexes
     // of our own are for speed and must never refuse a row.
-    EXPECT_EQ(escalar(QStringLiteral("SELECT group_concat(name) FROM (SELECT name FROM sqlite_master "
-                                     "WHERE type = 'index' AND name NOT LIKE 'sqlite_autoindex_%' ORDER BY name)"))
-                  .toString(),
-              QStringLiteral("idx_despesas_abertas,idx_despesas_cartao,idx_despesas_formula,idx_despesas_status_legado"));
-    EXPECT_EQ(escalar(QStringLiteral("SELECT count(*) FROM pragma_index_list('despesas') WHERE \"unique\" = 1"))
-                  .toLongLong(),
-              0);
+    EXPECT_EQ(
+        escalar(QStringLiteral("SELECT group_concat(name) FROM (SELECT name FROM sqlite_master "
+                               "WHERE type = 'index' AND name NOT LIKE 'sqlite_autoindex_%' ORDER BY name)"))
+            .toString(),
+        QStringLiteral("idx_despesas_abertas,idx_despesas_cartao,idx_despesas_formula,idx_despesas_status_legado"));
+    EXPECT_EQ(
+        escalar(QStringLiteral("SELECT count(*) FROM pragma_index_list('despesas') WHERE \"unique\" = 1")).toLongLong(),
+        0);
     EXPECT_EQ(contar(QStringLiteral("historico")), 1);
     EXPECT_EQ(escalar(QStringLiteral("SELECT data FROM historico")).toString(), QStringLiteral("2026-06-20"));
 }
@@ -141,13 +165,16 @@ TEST_F(BancoTeste, ArquivoNovoTemTodasAsTabelasComAsColunasEmOrdem) {
 TEST_F(BancoTeste, SegundaAberturaSoCreditaOProgramadoEGravaODia) {
     b().adicionar_saldo(QStringLiteral("Ana"), QStringLiteral("Nubank"), QStringLiteral("Banco"), 100);
     b().adicionar_saldo(QStringLiteral("Bia"), QStringLiteral("Inter"), QStringLiteral("Banco"), 50);
-    conn().executar(QStringLiteral("UPDATE saldos SET proximo_pagamento_ativo = 1, proximo_pagamento_valor = 10, "
-                                   "proximo_pagamento_data = '2026-06-21' WHERE nome = 'Bia - Inter'"));
-    conn().executar(QStringLiteral("INSERT INTO cartoes (nome, vencimento, banco_vinculado, criado_em, atualizado_em) "
-                                   "VALUES ('Nubank Físico', '10', 'Ana - Nubank', 'x', 'x')"));
-    conn().executar(QStringLiteral("INSERT INTO despesas (nome, categoria, valor_total, vencimento, status, "
-                                   "prioridade, cartao_nome, criado_em, atualizado_em) VALUES ('Mercado', 'Cartão', "
-                                   "30, '2026-07-10', 'Pendente', 'Média', 'Nubank Físico', 'x', 'x')"));
+    conn().executar(
+        QStringLiteral("UPDATE saldos SET proximo_pagamento_ativo = 1, proximo_pagamento_valor = 10, "
+                       "proximo_pagamento_data = '2026-06-21' WHERE nome = 'Bia - Inter'"));
+    conn().executar(
+        QStringLiteral("INSERT INTO cartoes (nome, vencimento, banco_vinculado, criado_em, atualizado_em) "
+                       "VALUES ('Nubank Físico', '10', 'Ana - Nubank', 'x', 'x')"));
+    conn().executar(
+        QStringLiteral("INSERT INTO despesas (nome, categoria, valor_total, vencimento, status, "
+                       "prioridade, cartao_nome, criado_em, atualizado_em) VALUES ('Mercado', 'Cartão', "
+                       "30, '2026-07-10', 'Pendente', 'Média', 'Nubank Físico', 'x', 'x')"));
     auto antes = conteudo(conn());
 
     relogio::fixar(QDateTime(QDate(2026, 6, 21), QTime(9, 0, 0)));
@@ -183,8 +210,9 @@ TEST_F(BancoTeste, SnapshotSomaSaldosDividasAbertasEInvestimentos) {
     conn().executar(despesa, {QStringLiteral("Água"), 80.0, 0.0, QStringLiteral("Parcelar Cartão")});
     conn().executar(despesa, {QStringLiteral("Paga"), 999.0, 0.0, QStringLiteral("Pago no Dinheiro")});
     conn().executar(despesa, {QStringLiteral("Desistida"), 999.0, 0.0, QStringLiteral("Não vou pagar")});
-    const QString lote = QStringLiteral("INSERT INTO investimentos (tipo, nome, valor_aplicado, valor_atual, "
-                                        "criado_em) VALUES ('CDB', ?, ?, ?, 'x')");
+    const QString lote = QStringLiteral(
+        "INSERT INTO investimentos (tipo, nome, valor_aplicado, valor_atual, "
+        "criado_em) VALUES ('CDB', ?, ?, ?, 'x')");
     conn().executar(lote, {QStringLiteral("Avaliado"), 100.0, 130.0});
     conn().executar(lote, {QStringLiteral("Sem valor atual"), 70.0, 0.0});
 
@@ -212,9 +240,10 @@ protected:
 };
 
 TEST_F(ArquivoAntigoTeste, SaldosSoComNomeEValorGanhamTipoTitularEBanco) {
-    preparar(QStringLiteral("CREATE TABLE saldos (id INTEGER PRIMARY KEY AUTOINCREMENT, nome TEXT UNIQUE NOT NULL, "
-                            "valor REAL DEFAULT 0);"
-                            "INSERT INTO saldos (nome, valor) VALUES ('Nubank', 10), ('Caixa', 20.5);"));
+    preparar(
+        QStringLiteral("CREATE TABLE saldos (id INTEGER PRIMARY KEY AUTOINCREMENT, nome TEXT UNIQUE NOT NULL, "
+                       "valor REAL DEFAULT 0);"
+                       "INSERT INTO saldos (nome, valor) VALUES ('Nubank', 10), ('Caixa', 20.5);"));
     abrir();
 
     const auto contas = conn().consultar(QStringLiteral("SELECT * FROM saldos ORDER BY id"));
@@ -278,9 +307,8 @@ TEST_F(ArquivoAntigoTeste, TabelasAntigasRecebemTodasAsColunasEStatusLegadosSaoT
         std::sort(esperadas.begin(), esperadas.end());
         EXPECT_EQ(lidas, esperadas) << tabela.toStdString();
     }
-    EXPECT_DOUBLE_EQ(escalar(QStringLiteral("SELECT investimento_total FROM historico WHERE data = '2020-01-01'"))
-                         .toDouble(),
-                     0);
+    EXPECT_DOUBLE_EQ(
+        escalar(QStringLiteral("SELECT investimento_total FROM historico WHERE data = '2020-01-01'")).toDouble(), 0);
 
     const struct {
         const char* nome;
@@ -291,9 +319,9 @@ TEST_F(ArquivoAntigoTeste, TabelasAntigasRecebemTodasAsColunasEStatusLegadosSaoT
         {"atual", "Não vou pagar"},   {"estranha", "Outra"},
     };
     for (const auto& caso : casos)
-        EXPECT_EQ(escalar(QStringLiteral("SELECT status FROM despesas WHERE nome = ?"), {QString(caso.nome)})
-                      .toString(),
-                  QString::fromUtf8(caso.status))
+        EXPECT_EQ(
+            escalar(QStringLiteral("SELECT status FROM despesas WHERE nome = ?"), {QString(caso.nome)}).toString(),
+            QString::fromUtf8(caso.status))
             << caso.nome;
 }
 

@@ -30,9 +30,9 @@ protected:
             QStringLiteral("INSERT INTO despesas (nome, categoria, valor_total, valor_pago, vencimento, status, "
                            "prioridade, juros_dia, cartao_nome, criado_em, atualizado_em, data_pagamento) "
                            "VALUES (?, ?, ?, ?, ?, ?, 'Média', ?, ?, ?, ?, ?)"),
-            {QString::fromUtf8(d.nome), QString::fromUtf8(d.categoria), d.total, d.pago, QString::fromLatin1(d.vencimento),
-             QString::fromUtf8(d.status), d.juros, QString::fromUtf8(d.cartao), QString::fromLatin1(d.criado_em),
-             QString::fromLatin1(d.atualizado_em),
+            {QString::fromUtf8(d.nome), QString::fromUtf8(d.categoria), d.total, d.pago,
+             QString::fromLatin1(d.vencimento), QString::fromUtf8(d.status), d.juros, QString::fromUtf8(d.cartao),
+             QString::fromLatin1(d.criado_em), QString::fromLatin1(d.atualizado_em),
              d.data_pagamento ? QVariant(QString::fromLatin1(d.data_pagamento)) : QVariant()});
     }
 
@@ -244,8 +244,8 @@ TEST_F(HistoricoTeste, HistoricoMensalComMesSemDados) {
         EXPECT_EQ(m.mes, caso.mes) << caso.nome;
         EXPECT_EQ(m.tem_dado, caso.tem) << caso.nome;
         if (!caso.tem) {
-            EXPECT_FALSE(m.data_ref || m.saldo_total || m.divida_total || m.investimento_total ||
-                         m.limite_disponivel || m.situacao_liquida)
+            EXPECT_FALSE(m.data_ref || m.saldo_total || m.divida_total || m.investimento_total || m.limite_disponivel ||
+                         m.situacao_liquida)
                 << caso.nome;
             continue;
         }
@@ -291,14 +291,20 @@ TEST_F(HistoricoTeste, DividasAgrupadasPorContaDoCartaoECategoria) {
         std::optional<int> dias;
         Grupos esperado;
     } casos[] = {
-        {"período de 30 dias", 30,
-         {{QStringLiteral("Cartão - Ana - Nubank"), 250}, {QStringLiteral("Cartão - Loja"), 250},
-          {QStringLiteral("Luz"), 250}, {QStringLiteral("Sem categoria"), 250},
+        {"período de 30 dias",
+         30,
+         {{QStringLiteral("Cartão - Ana - Nubank"), 250},
+          {QStringLiteral("Cartão - Loja"), 250},
+          {QStringLiteral("Luz"), 250},
+          {QStringLiteral("Sem categoria"), 250},
           {QStringLiteral("Cartão - Antigo"), 40}}},
         {"sem período",
          std::nullopt,
-         {{QStringLiteral("IPTU"), 5000}, {QStringLiteral("Luz"), 1250}, {QStringLiteral("Cartão - Ana - Nubank"), 250},
-          {QStringLiteral("Cartão - Loja"), 250}, {QStringLiteral("Sem categoria"), 250},
+         {{QStringLiteral("IPTU"), 5000},
+          {QStringLiteral("Luz"), 1250},
+          {QStringLiteral("Cartão - Ana - Nubank"), 250},
+          {QStringLiteral("Cartão - Loja"), 250},
+          {QStringLiteral("Sem categoria"), 250},
           {QStringLiteral("Cartão - Antigo"), 40}}},
     };
     for (const auto& caso : casos) {

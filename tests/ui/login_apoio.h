@@ -140,8 +140,7 @@ protected:
         const qint64 conta_id = conn().ultimo_id();
         for (const PessoaTeste& p : pessoas) {
             const QString username = QStringLiteral("acesso_%1").arg(++m_acessos, 16, 10, QLatin1Char('0'));
-            const QString hash =
-                QString::fromLatin1(senha::hash_pbkdf2(p.senha.toUtf8(), username.toUtf8(), 1000));
+            const QString hash = QString::fromLatin1(senha::hash_pbkdf2(p.senha.toUtf8(), username.toUtf8(), 1000));
             conn().executar(QStringLiteral("INSERT INTO acessos (conta_id, username, nome_identificacao, salt,"
                                            " password_hash, criado_em) VALUES (?, ?, ?, ?, ?, ?)"),
                             {conta_id, username, p.nome, username, hash,
@@ -154,9 +153,9 @@ protected:
     void definir_senha_admin_barata(const QString& senha) {
         const QString salt = QStringLiteral("0123456789abcdef0123456789abcdef");
         ASSERT_TRUE(gravar_valor_instalacao(QString::fromLatin1(CHAVE_SENHA_ADMIN_SALT), salt));
-        ASSERT_TRUE(gravar_valor_instalacao(
-            QString::fromLatin1(CHAVE_SENHA_ADMIN_HASH),
-            QString::fromLatin1(senha::hash_pbkdf2(senha.toUtf8(), salt.toUtf8(), 1000))));
+        ASSERT_TRUE(
+            gravar_valor_instalacao(QString::fromLatin1(CHAVE_SENHA_ADMIN_HASH),
+                                    QString::fromLatin1(senha::hash_pbkdf2(senha.toUtf8(), salt.toUtf8(), 1000))));
     }
 
     // A login window as "Sair para login" opens it: shown at once, no fading.

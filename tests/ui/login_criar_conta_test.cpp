@@ -161,7 +161,8 @@ TEST_F(CriarConta, ArquivoDeOutraContaNuncaEOferecido) {
         const char* conta;
         const char* mensagem_comeca;
     } casos[] = {
-        {"outro nome, mesmo arquivo", "João", "Já existe outra conta que guarda os dados no arquivo \"financeiro_jo_o.db\"."},
+        {"outro nome, mesmo arquivo", "João",
+         "Já existe outra conta que guarda os dados no arquivo \"financeiro_jo_o.db\"."},
         {"o mesmo nome em outra caixa", "JO_O", "Esse nome de conta já existe."},
     };
     QWidget* janela = abrir();

@@ -40,9 +40,7 @@ protected:
     }
 
     qint64 codigos() { return contar(QStringLiteral("recuperacao")); }
-    QStringList arquivos_de_recuperacao() const {
-        return QDir(pasta_recuperacao()).entryList(QDir::Files);
-    }
+    QStringList arquivos_de_recuperacao() const { return QDir(pasta_recuperacao()).entryList(QDir::Files); }
 
     QPointer<LoginWindow> login;
 };
@@ -95,9 +93,10 @@ TEST_F(RecuperarSenha, CodigoDoArquivoRedefineASenhaEOArquivoSomeDepois) {
         auto novas = mostradas_desde(antes);
         ASSERT_EQ(novas.size(), 1u) << caso.nome;
         EXPECT_EQ(novas[0].titulo, QStringLiteral("Código gerado")) << caso.nome;
-        const QString caminho = AuthManager::caminho_arquivo_recuperacao(QStringLiteral("casa"), QStringLiteral("Papai"));
-        EXPECT_EQ(novas[0].texto,
-                  QStringLiteral("Código criado com sucesso.\n\nArquivo salvo em:\n") + QDir::toNativeSeparators(caminho))
+        const QString caminho =
+            AuthManager::caminho_arquivo_recuperacao(QStringLiteral("casa"), QStringLiteral("Papai"));
+        EXPECT_EQ(novas[0].texto, QStringLiteral("Código criado com sucesso.\n\nArquivo salvo em:\n") +
+                                      QDir::toNativeSeparators(caminho))
             << caso.nome;
         ASSERT_FALSE(servicos.dialogos->abertos_externamente.empty()) << caso.nome;
         EXPECT_EQ(servicos.dialogos->abertos_externamente.back(), QUrl::fromLocalFile(caminho)) << caso.nome;

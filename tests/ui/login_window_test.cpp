@@ -17,9 +17,8 @@ class JanelaLogin : public LoginTeste {
 protected:
     void SetUp() override {
         LoginTeste::SetUp();
-        conta_id = criar_conta(QStringLiteral("familia"),
-                               {{QStringLiteral("Papai"), QStringLiteral("senha-papai")},
-                                {QStringLiteral("Mamãe"), QStringLiteral("senha-mãe")}});
+        conta_id = criar_conta(QStringLiteral("familia"), {{QStringLiteral("Papai"), QStringLiteral("senha-papai")},
+                                                           {QStringLiteral("Mamãe"), QStringLiteral("senha-mãe")}});
     }
 
     // Types the account and password and presses Enter in the password field.
@@ -181,8 +180,8 @@ TEST_F(JanelaLogin, EspacoPressionaOBotaoFocadoUmaVezSo) {
 TEST_F(JanelaLogin, CtrlASelecionaOCampoInteiroEmQualquerCaixa) {
     LoginWindow* janela = abrir_login();
     preencher(janela, QStringLiteral("campo_usuario"), QStringLiteral("família"));
-    for (const Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(Qt::ControlModifier),
-                                             Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)}) {
+    for (const Qt::KeyboardModifiers mods :
+         {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)}) {
         janela->campo_usuario()->deselect();
         QTest::keyClick(janela->campo_usuario(), Qt::Key_A, mods);
         EXPECT_EQ(janela->campo_usuario()->selectedText(), QStringLiteral("família"));

@@ -1,5 +1,5 @@
-#include "ui/construtores.h"
 #include "ui/servicos.h"
+#include "ui/construtores.h"
 
 #include "ui/apoio_ui.h"
 

@@ -165,7 +165,8 @@ TEST_F(JanelaPrincipal, NomesDasPessoasDaContaSemOsVaziosNaOrdemDosIds) {
     c.executar(QStringLiteral("INSERT INTO contas (db_path, nome_login, criado_em) VALUES (?, ?, ?)"),
                {QStringLiteral("y.db"), QStringLiteral("outra_familia"), QStringLiteral("2026-01-01T00:00:00")});
     const qint64 outra = c.ultimo_id();
-    const std::pair<qint64, const char*> pessoas[] = {{conta, "Papai"}, {outra, "Estranho"}, {conta, "  "}, {conta, "Mamãe"}};
+    const std::pair<qint64, const char*> pessoas[] = {
+        {conta, "Papai"}, {outra, "Estranho"}, {conta, "  "}, {conta, "Mamãe"}};
     int n = 0;
     for (const auto& [id_conta, nome] : pessoas)
         c.executar(QStringLiteral("INSERT INTO acessos (conta_id, username, nome_identificacao, salt, password_hash,"
@@ -275,6 +276,6 @@ TEST(FotoPerfil, ArquivoAusenteOuIlegivelNaoDaFoto) {
     ASSERT_TRUE(foto);
     EXPECT_EQ(foto->size(), QSize(34, 34));
     const QImage img = foto->toImage();
-    EXPECT_EQ(img.pixelColor(17, 17), QColor(Qt::red));                  // the photo, centred
+    EXPECT_EQ(img.pixelColor(17, 17), QColor(Qt::red));                         // the photo, centred
     EXPECT_EQ(img.pixelColor(17, 0), QColor(QLatin1String(COR_CARD_PREMIUM)));  // the square around it
 }

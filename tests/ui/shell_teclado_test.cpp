@@ -110,8 +110,7 @@ TEST_F(CopiarTabela, DuasLinhasSelecionadasDaoCabecalhoEAsDuasLinhas) {
     tabela->selectionModel()->select(tabela->model()->index(2, 0),
                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
     QTest::keyClick(tabela, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(),
-              QStringLiteral("Conta\tSaldo\nNubank\tR$ 10,00\nCaixa\tR$ 0,00"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Conta\tSaldo\nNubank\tR$ 10,00\nCaixa\tR$ 0,00"));
 }
 
 TEST_F(CopiarTabela, SemLinhaSelecionadaNadaECopiadoNemACelulaAtual) {

@@ -286,7 +286,7 @@ struct LinhaDespesa {
     QString grupo;
     QString conta;
     QString quem_pagou;
-    QString cartao;  // empty: not a card purchase
+    QString cartao;         // empty: not a card purchase
     QString confirmado_em;  // empty: no OK mark
     QString criado_em;
     QString atualizado_em;
@@ -507,8 +507,8 @@ void GeradorDemo::criar_cartoes() {
     std::vector<size_t> contas = m_pessoais;
     contas.insert(contas.end(), m_empresas.begin(), m_empresas.end());
     m_sorteio.embaralhar(contas);
-    const auto ana = std::find_if(contas.begin(), contas.end(),
-                                  [&](size_t i) { return m_contas[i].nome == u("Ana - Nubank"); });
+    const auto ana =
+        std::find_if(contas.begin(), contas.end(), [&](size_t i) { return m_contas[i].nome == u("Ana - Nubank"); });
     if (ana != contas.end()) std::rotate(contas.begin(), ana, ana + 1);
 
     int restantes = m_p.cartoes;

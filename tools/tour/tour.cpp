@@ -56,7 +56,9 @@ QTextStream& console() {
     return s;
 }
 
-void esperar(int ms) { QTest::qWait(ms); }
+void esperar(int ms) {
+    QTest::qWait(ms);
+}
 
 // Saves what the widget draws, as a user would see it once the fade-in ended.
 void fotografar(QWidget* w, const QString& nome) {
@@ -122,9 +124,7 @@ public:
     QString escolher_arquivo_para_salvar(QWidget*, const QString&, const QString&, const QString&) override {
         return {};
     }
-    void abrir_externo(const QUrl& endereco) override {
-        console() << "abriria: " << endereco.toString() << Qt::endl;
-    }
+    void abrir_externo(const QUrl& endereco) override { console() << "abriria: " << endereco.toString() << Qt::endl; }
 
 private:
     static void caixa(QWidget* pai, QMessageBox::Icon icone, const QString& titulo, const QString& texto,

@@ -8,7 +8,9 @@
 
 namespace ourivel {
 
-QString caminho_config_instalacao() { return QDir(pasta_dados_app()).filePath(QStringLiteral("ourivel.ini")); }
+QString caminho_config_instalacao() {
+    return QDir(pasta_dados_app()).filePath(QStringLiteral("ourivel.ini"));
+}
 
 QString valor_instalacao(const QString& chave, const QString& padrao) {
     const QSettings config(caminho_config_instalacao(), QSettings::IniFormat);
@@ -33,14 +35,14 @@ QString pagina_autor() {
     if (texto.isEmpty()) return QString();
     const QUrl url(texto, QUrl::StrictMode);
     const QString esquema = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (esquema != QLatin1String("http") && esquema != QLatin1String("https")))
+    if (!url.isValid() || url.host().isEmpty() ||
+        (esquema != QLatin1String("http") && esquema != QLatin1String("https")))
         return QString();
     return texto;
 }
 
 QString host_servico(const QString& servico, const QString& padrao) {
-    const QString host =
-        valor_instalacao(QString::fromLatin1(GRUPO_SERVICOS) + QLatin1Char('/') + servico).trimmed();
+    const QString host = valor_instalacao(QString::fromLatin1(GRUPO_SERVICOS) + QLatin1Char('/') + servico).trimmed();
     return host.isEmpty() ? padrao : host;
 }
 
