@@ -6,6 +6,7 @@
 #include "startup/janelas/caixa_erro_inicio.h"
 #include "startup/janelas/janelas.h"
 #include "startup/janelas/recursos_opcionais.h"
+#include "ui/aplicacao.h"
 #include "ui/estilo.h"
 #include "ui/login_tempos.h"
 #include "ui/login_window.h"
@@ -13,10 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QLibraryInfo>
-#include <QTranslator>
 
-#include <clocale>
 #include <cstdio>
 
 namespace {
@@ -41,18 +39,7 @@ int main(int argc, char** argv) {
     // The origin of the opt-in start-up timing (OURIVEL_MEDIR_TEMPOS=1).
     ourivel::tempos::marcar_inicio_programa();
     QApplication app(argc, argv);
-    // Qt has just set the process locale from the environment; under pt_BR the
-    // C library would then write and read numbers with a decimal comma.
-    std::setlocale(LC_NUMERIC, "C");
-    // Windows come and go during a session (the login window closes before the
-    // main window is shown, "Sair para login" swaps them back), so the program
-    // decides itself when it ends instead of at the first moment no window shows.
-    QApplication::setQuitOnLastWindowClosed(false);
-
-    // Qt's own texts (Sim/Não on question boxes, the standard buttons) in Portuguese.
-    QTranslator traducao_qt;
-    if (traducao_qt.load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&traducao_qt);
+    ourivel::preparar_aplicacao(app);
 
     // 1. Optional facilities: a missing one only turns its own feature off.
     avisar_recursos_ausentes(ourivel::sondar_recursos_opcionais());

@@ -14,40 +14,29 @@ namespace ourivel {
 
 namespace {
 
-// Texts come from files and the database: never interpret them as markup.
-int caixa(QWidget* pai, QMessageBox::Icon icone, const QString& titulo, const QString& texto,
-          QMessageBox::StandardButtons botoes) {
-    QMessageBox caixa(icone, titulo, texto, botoes, pai);
-    caixa.setTextFormat(Qt::PlainText);
-    configurar_icone_janela(&caixa);
-    return caixa.exec();
+int caixa(QWidget* pai, TipoCaixa tipo, const QString& titulo, const QString& texto) {
+    return montar_caixa(pai, tipo, titulo, texto)->exec();
 }
 
 class DialogosQt final : public ServicoDialogos {
 public:
     void informar(QWidget* pai, const QString& titulo, const QString& texto) override {
-        caixa(pai, QMessageBox::Information, titulo, texto, QMessageBox::Ok);
+        caixa(pai, TipoCaixa::informacao, titulo, texto);
     }
     void avisar(QWidget* pai, const QString& titulo, const QString& texto) override {
-        caixa(pai, QMessageBox::Warning, titulo, texto, QMessageBox::Ok);
+        caixa(pai, TipoCaixa::aviso, titulo, texto);
     }
     void erro(QWidget* pai, const QString& titulo, const QString& texto) override {
-        caixa(pai, QMessageBox::Critical, titulo, texto, QMessageBox::Ok);
+        caixa(pai, TipoCaixa::erro, titulo, texto);
     }
     bool perguntar(QWidget* pai, const QString& titulo, const QString& texto) override {
-        return caixa(pai, QMessageBox::Question, titulo, texto, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        return caixa(pai, TipoCaixa::pergunta, titulo, texto) == QMessageBox::Yes;
     }
     std::optional<QString> pedir_texto(QWidget* pai, const QString& titulo, const QString& texto,
                                        const QString& inicial, bool mascarado) override {
-        QInputDialog d(pai);
-        d.setWindowTitle(titulo);
-        d.setLabelText(texto);
-        d.setTextValue(inicial);
-        d.setTextEchoMode(mascarado ? QLineEdit::Password : QLineEdit::Normal);
-        d.setInputMode(QInputDialog::TextInput);
-        configurar_icone_janela(&d);
-        if (d.exec() != QDialog::Accepted) return std::nullopt;
-        return d.textValue();
+        const auto d = montar_pedido_texto(pai, titulo, texto, inicial, mascarado);
+        if (d->exec() != QDialog::Accepted) return std::nullopt;
+        return d->textValue();
     }
     QString escolher_arquivo_para_abrir(QWidget* pai, const QString& titulo, const QString& pasta,
                                         const QString& filtro) override {
@@ -76,6 +65,41 @@ std::unique_ptr<ServicoSons>& sons_instalados() {
 }
 
 }  // namespace
+
+std::unique_ptr<QMessageBox> montar_caixa(QWidget* pai, TipoCaixa tipo, const QString& titulo, const QString& texto) {
+    QMessageBox::Icon icone = QMessageBox::Information;
+    QMessageBox::StandardButtons botoes = QMessageBox::Ok;
+    switch (tipo) {
+        case TipoCaixa::informacao:
+            break;
+        case TipoCaixa::aviso:
+            icone = QMessageBox::Warning;
+            break;
+        case TipoCaixa::erro:
+            icone = QMessageBox::Critical;
+            break;
+        case TipoCaixa::pergunta:
+            icone = QMessageBox::Question;
+            botoes = QMessageBox::Yes | QMessageBox::No;
+            break;
+    }
+    auto c = std::make_unique<QMessageBox>(icone, titulo, texto, botoes, pai);
+    c->setTextFormat(Qt::PlainText);
+    configurar_icone_janela(c.get());
+    return c;
+}
+
+std::unique_ptr<QInputDialog> montar_pedido_texto(QWidget* pai, const QString& titulo, const QString& texto,
+                                                  const QString& inicial, bool mascarado) {
+    auto d = std::make_unique<QInputDialog>(pai);
+    d->setWindowTitle(titulo);
+    d->setLabelText(texto);
+    d->setInputMode(QInputDialog::TextInput);
+    d->setTextValue(inicial);
+    d->setTextEchoMode(mascarado ? QLineEdit::Password : QLineEdit::Normal);
+    configurar_icone_janela(d.get());
+    return d;
+}
 
 ServicoDialogos& dialogos() {
     return *dialogos_instalados();

@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 
+class QInputDialog;
+class QMessageBox;
 class QWidget;
 class QUrl;
 
@@ -41,6 +43,15 @@ public:
     // default browser. Where the system has no such program nothing happens.
     virtual void abrir_externo(const QUrl& endereco) = 0;
 };
+
+// The boxes and the prompt of the Qt service, built but not shown, so that
+// whoever shows them (the service itself, the screenshot tour) shows the same
+// window: plain text (texts come from files and the database), the program's
+// icon, "Sim"/"Não" on a question.
+enum class TipoCaixa { informacao, aviso, erro, pergunta };
+std::unique_ptr<QMessageBox> montar_caixa(QWidget* pai, TipoCaixa tipo, const QString& titulo, const QString& texto);
+std::unique_ptr<QInputDialog> montar_pedido_texto(QWidget* pai, const QString& titulo, const QString& texto,
+                                                  const QString& inicial, bool mascarado);
 
 // The installed dialog service (the Qt one unless a test replaced it).
 ServicoDialogos& dialogos();

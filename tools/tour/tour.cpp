@@ -18,6 +18,7 @@
 #include "demo/dados_demo.h"
 #include "startup/core/caminhos.h"
 #include "store/banco.h"
+#include "ui/aplicacao.h"
 #include "ui/estilo.h"
 #include "ui/login_window.h"
 #include "ui/ourivel_app.h"
@@ -29,7 +30,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QInputDialog>
-#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -37,7 +37,6 @@
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
-#include <QTranslator>
 #include <QWindow>
 
 #include <clocale>
@@ -88,16 +87,16 @@ public:
     std::deque<QString> textos;
 
     void informar(QWidget* pai, const QString& titulo, const QString& texto) override {
-        caixa(pai, QMessageBox::Information, titulo, texto, QMessageBox::Ok);
+        caixa(pai, TipoCaixa::informacao, titulo, texto);
     }
     void avisar(QWidget* pai, const QString& titulo, const QString& texto) override {
-        caixa(pai, QMessageBox::Warning, titulo, texto, QMessageBox::Ok);
+        caixa(pai, TipoCaixa::aviso, titulo, texto);
     }
     void erro(QWidget* pai, const QString& titulo, const QString& texto) override {
-        caixa(pai, QMessageBox::Critical, titulo, texto, QMessageBox::Ok);
+        caixa(pai, TipoCaixa::erro, titulo, texto);
     }
     bool perguntar(QWidget* pai, const QString& titulo, const QString& texto) override {
-        caixa(pai, QMessageBox::Question, titulo, texto, QMessageBox::Yes | QMessageBox::No);
+        caixa(pai, TipoCaixa::pergunta, titulo, texto);
         if (sim_nao.empty()) return false;
         const bool r = sim_nao.front();
         sim_nao.pop_front();
@@ -105,14 +104,10 @@ public:
     }
     std::optional<QString> pedir_texto(QWidget* pai, const QString& titulo, const QString& texto,
                                        const QString& inicial, bool mascarado) override {
-        QInputDialog d(pai);
-        d.setWindowTitle(titulo);
-        d.setLabelText(texto);
-        d.setTextValue(inicial);
-        d.setTextEchoMode(mascarado ? QLineEdit::Password : QLineEdit::Normal);
-        d.show();
+        const auto d = montar_pedido_texto(pai, titulo, texto, inicial, mascarado);
+        d->show();
         esperar(150);
-        fotografar(&d, QStringLiteral("prompt_") + nome_de_arquivo(titulo));
+        fotografar(d.get(), QStringLiteral("prompt_") + nome_de_arquivo(titulo));
         if (textos.empty()) return std::nullopt;
         const QString r = textos.front();
         textos.pop_front();
@@ -127,13 +122,11 @@ public:
     void abrir_externo(const QUrl& endereco) override { console() << "abriria: " << endereco.toString() << Qt::endl; }
 
 private:
-    static void caixa(QWidget* pai, QMessageBox::Icon icone, const QString& titulo, const QString& texto,
-                      QMessageBox::StandardButtons botoes) {
-        QMessageBox c(icone, titulo, texto, botoes, pai);
-        c.setTextFormat(Qt::PlainText);
-        c.show();
+    static void caixa(QWidget* pai, TipoCaixa tipo, const QString& titulo, const QString& texto) {
+        const auto c = montar_caixa(pai, tipo, titulo, texto);
+        c->show();
         esperar(150);
-        fotografar(&c, QStringLiteral("caixa_") + nome_de_arquivo(titulo));
+        fotografar(c.get(), QStringLiteral("caixa_") + nome_de_arquivo(titulo));
     }
 };
 
@@ -203,11 +196,7 @@ int main(int argc, char** argv) {
 
     qInstallMessageHandler(&filtrar_avisos);
     QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    QApplication::setQuitOnLastWindowClosed(false);
-    QTranslator traducao_qt;
-    if (traducao_qt.load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&traducao_qt);
+    preparar_aplicacao(app);
     aplicar_estilo_aplicacao(app);
 
     inicializar_caminhos();
