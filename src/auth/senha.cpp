@@ -65,6 +65,45 @@ std::optional<int> ler_iteracoes(const char* inicio, const char* fim) {
     return static_cast<int>(n);
 }
 
+// Runs passo(i) for i = 0..n-1 on up to one thread per core, the caller's
+// among them, handing positions out in ascending order; passo returns false to
+// stop its own thread (every later position would be skipped too). Each key
+// derivation is indivisible and slow, so this is where the cores help. The
+// first failure stops every thread and is rethrown here, once all have ended.
+template <typename Passo>
+void em_paralelo(std::size_t n, Passo passo) {
+    if (n == 0) return;
+    std::atomic<std::size_t> proximo{0};
+    std::atomic<bool> falhou{false};
+    std::exception_ptr erro;
+    auto trabalhar = [&]() noexcept {
+        try {
+            for (;;) {
+                const std::size_t i = proximo.fetch_add(1);
+                if (i >= n || falhou.load() || !passo(i)) return;
+            }
+        } catch (...) {
+            // Only the first failure is kept; the joins publish it to the caller.
+            if (!falhou.exchange(true)) erro = std::current_exception();
+        }
+    };
+    {
+        const std::size_t nucleos = std::max(1u, std::thread::hardware_concurrency());
+        const std::size_t ajudantes = std::min(n, nucleos) - 1;
+        std::vector<std::jthread> threads;
+        threads.reserve(ajudantes);
+        for (std::size_t k = 0; k < ajudantes; ++k) {
+            try {
+                threads.emplace_back(trabalhar);
+            } catch (const std::system_error&) {
+                break;  // fewer threads only make it slower; the caller still works
+            }
+        }
+        trabalhar();
+    }  // the jthreads join here
+    if (erro) std::rethrow_exception(erro);
+}
+
 }  // namespace
 
 QByteArray hash_pbkdf2(const QByteArray& senha_utf8, const QByteArray& salt_utf8, int iteracoes) {
@@ -74,37 +113,11 @@ QByteArray hash_pbkdf2(const QByteArray& senha_utf8, const QByteArray& salt_utf8
 }
 
 std::vector<QByteArray> hash_pbkdf2_varios(const std::vector<PedidoHash>& pedidos, int iteracoes) {
-    const std::size_t n = pedidos.size();
-    std::vector<QByteArray> hashes(n);
-    std::atomic<std::size_t> proximo{0};
-    std::atomic<bool> falhou{false};
-    std::exception_ptr erro;
-    auto trabalhar = [&]() noexcept {
-        try {
-            for (;;) {
-                const std::size_t i = proximo.fetch_add(1);
-                if (i >= n || falhou.load()) return;
-                hashes[i] = hash_pbkdf2(pedidos[i].senha_utf8, pedidos[i].salt_utf8, iteracoes);
-            }
-        } catch (...) {
-            if (!falhou.exchange(true)) erro = std::current_exception();
-        }
-    };
-    {
-        const std::size_t nucleos = std::max(1u, std::thread::hardware_concurrency());
-        const std::size_t ajudantes = n == 0 ? 0 : std::min(n, nucleos) - 1;
-        std::vector<std::jthread> threads;
-        threads.reserve(ajudantes);
-        for (std::size_t k = 0; k < ajudantes; ++k) {
-            try {
-                threads.emplace_back(trabalhar);
-            } catch (const std::system_error&) {
-                break;
-            }
-        }
-        trabalhar();
-    }
-    if (erro) std::rethrow_exception(erro);
+    std::vector<QByteArray> hashes(pedidos.size());
+    em_paralelo(pedidos.size(), [&](std::size_t i) {
+        hashes[i] = hash_pbkdf2(pedidos[i].senha_utf8, pedidos[i].salt_utf8, iteracoes);
+        return true;
+    });
     return hashes;
 }
 
@@ -130,48 +143,22 @@ std::optional<Acerto> primeira_que_confere(const QByteArray& senha_utf8, const s
     if (n == 0) return std::nullopt;
 
     std::vector<Resultado> resultados(n);
-    std::atomic<std::size_t> proximo{0};
     // Lowest matching position found so far (n = none). Positions are handed
     // out in ascending order and only those above a known match are skipped, so
     // every position below the final answer has been checked: the answer is the
     // one a sequential loop would give.
     std::atomic<std::size_t> melhor{n};
-    std::atomic<bool> falhou{false};
-    std::exception_ptr erro;
-
-    auto trabalhar = [&]() noexcept {
-        try {
-            for (;;) {
-                const std::size_t i = proximo.fetch_add(1);
-                if (i >= n || i >= melhor.load() || falhou.load()) return;
-                resultados[i] = conferir(senha_utf8, credenciais[i].salt, credenciais[i].password_hash);
-                if (!resultados[i].confere) continue;
-                std::size_t atual = melhor.load();
-                while (i < atual && !melhor.compare_exchange_weak(atual, i)) {
-                }
-            }
-        } catch (...) {
-            // Only the first failure is kept; join() publishes it to the caller.
-            if (!falhou.exchange(true)) erro = std::current_exception();
-        }
-    };
-
-    {
-        const std::size_t nucleos = std::max(1u, std::thread::hardware_concurrency());
-        const std::size_t ajudantes = std::min(n, nucleos) - 1;
-        std::vector<std::jthread> threads;
-        threads.reserve(ajudantes);
-        for (std::size_t k = 0; k < ajudantes; ++k) {
-            try {
-                threads.emplace_back(trabalhar);
-            } catch (const std::system_error&) {
-                break;  // fewer threads only make it slower; the caller still works
+    em_paralelo(n, [&](std::size_t i) {
+        if (i >= melhor.load()) return false;
+        resultados[i] = conferir(senha_utf8, credenciais[i].salt, credenciais[i].password_hash);
+        if (resultados[i].confere) {
+            std::size_t atual = melhor.load();
+            while (i < atual && !melhor.compare_exchange_weak(atual, i)) {
             }
         }
-        trabalhar();
-    }  // the jthreads join here
+        return true;
+    });
 
-    if (erro) std::rethrow_exception(erro);
     const std::size_t i = melhor.load();
     if (i >= n) return std::nullopt;
     return Acerto{i, resultados[i].precisa_rehash};
