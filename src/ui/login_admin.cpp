@@ -168,7 +168,7 @@ QDialog* LoginWindow::admin_usuarios() {
         try {
             caminho = m_auth->excluir_conta_admin(conta->id, true);
         } catch (...) {
-            falha = texto_da_falha(std::current_exception());
+            falha = mensagem_da_excecao(std::current_exception());
         }
         // When only the file could not be deleted the account is gone all the
         // same: the table shows that before the error is read.

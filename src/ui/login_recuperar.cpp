@@ -117,7 +117,7 @@ QDialog* LoginWindow::recuperar_senha() {
                                     QDir::toNativeSeparators(caminho));
             dialogos().abrir_externo(QUrl::fromLocalFile(caminho));
         } catch (...) {
-            mostrar_erro(janela, texto_da_falha(std::current_exception()));
+            mostrar_erro(janela, mensagem_da_excecao(std::current_exception()));
         }
     });
 

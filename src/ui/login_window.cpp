@@ -258,7 +258,7 @@ void LoginWindow::login() {
         m_login_concluido = true;
         close();
     } catch (...) {
-        mostrar_erro(this, texto_da_falha(std::current_exception()), QStringLiteral("Erro no login"));
+        mostrar_erro(this, mensagem_da_excecao(std::current_exception()), QStringLiteral("Erro no login"));
     }
 }
 

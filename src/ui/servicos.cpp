@@ -1,6 +1,5 @@
 #include "ui/servicos.h"
 
-#include "common/erro.h"
 #include "startup/janelas/janelas.h"
 
 #include <QDesktopServices>
@@ -124,18 +123,6 @@ std::unique_ptr<ServicoSons> definir_sons(std::unique_ptr<ServicoSons> novo) {
 void mostrar_erro(QWidget* pai, const QString& texto, const QString& titulo) {
     erro();
     dialogos().erro(pai, titulo, texto);
-}
-
-QString texto_da_falha(const std::exception_ptr& falha) {
-    try {
-        std::rethrow_exception(falha);
-    } catch (const Erro& e) {
-        return e.mensagem();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Erro desconhecido.");
-    }
 }
 
 }  // namespace ourivel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "startup/core/arquivo_erro.h"
+
 #include <QString>
 
 #include <exception>
@@ -87,10 +89,6 @@ inline void erro() {
 // unchanged in a box titled `titulo`.
 void mostrar_erro(QWidget* pai, const QString& texto, const QString& titulo = QStringLiteral("Erro"));
 
-// The sentence of a failure: an Erro's own, an engine failure's text, or a
-// generic sentence for anything else.
-QString texto_da_falha(const std::exception_ptr& falha);
-
 // Runs a store operation; a refusal or a failure becomes the usual error box
 // over `pai` (mostrar_erro). Returns false when it failed.
 template <typename F>
@@ -99,7 +97,7 @@ bool tentar(QWidget* pai, F&& operacao, const QString& titulo = QStringLiteral("
         operacao();
         return true;
     } catch (...) {
-        mostrar_erro(pai, texto_da_falha(std::current_exception()), titulo);
+        mostrar_erro(pai, mensagem_da_excecao(std::current_exception()), titulo);
     }
     return false;
 }
