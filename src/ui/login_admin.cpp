@@ -115,14 +115,10 @@ QDialog* LoginWindow::admin_usuarios() {
         QString nome_login;
     };
     auto selecionada = [janela, tabela]() -> std::optional<Selecionada> {
-        const std::vector<int> linhas = linhas_selecionadas(tabela);
-        if (linhas.empty()) {
-            dialogos().avisar(janela, QStringLiteral("Atenção"), QStringLiteral("Selecione uma conta."));
-            return std::nullopt;
-        }
-        const int r = linhas.front();
-        return Selecionada{tabela->item(r, COLUNA_ID)->text().toLongLong(),
-                           tabela->item(r, COLUNA_NOME)->data(Qt::UserRole).toString()};
+        const std::optional<int> r = linha_escolhida(janela, tabela, QStringLiteral("Selecione uma conta."));
+        if (!r) return std::nullopt;
+        return Selecionada{tabela->item(*r, COLUNA_ID)->text().toLongLong(),
+                           tabela->item(*r, COLUNA_NOME)->data(Qt::UserRole).toString()};
     };
 
     auto gerenciar = [this, janela, tabela, selecionada] {
@@ -245,13 +241,9 @@ QDialog* LoginWindow::_popup_admin_gerenciar_pessoas(QWidget* win_pai, qint64 co
         QString nome;
     };
     auto selecionada = [janela, tabela]() -> std::optional<Pessoa> {
-        const std::vector<int> linhas = linhas_selecionadas(tabela);
-        if (linhas.empty()) {
-            dialogos().avisar(janela, QStringLiteral("Atenção"), QStringLiteral("Selecione uma pessoa."));
-            return std::nullopt;
-        }
-        const int r = linhas.front();
-        return Pessoa{tabela->item(r, 0)->text().toLongLong(), tabela->item(r, 1)->text()};
+        const std::optional<int> r = linha_escolhida(janela, tabela, QStringLiteral("Selecione uma pessoa."));
+        if (!r) return std::nullopt;
+        return Pessoa{tabela->item(*r, 0)->text().toLongLong(), tabela->item(*r, 1)->text()};
     };
 
     auto redefinir = [this, janela, conta_id, selecionada] {

@@ -2,11 +2,11 @@
 
 #include "startup/janelas/janelas.h"
 #include "ui/estilo.h"
+#include "ui/servicos.h"
 
 #include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
-#include <QSet>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -105,19 +105,12 @@ void preencher_tabela(QTableWidget* tabela, const std::vector<QStringList>& linh
     }
 }
 
-std::vector<int> linhas_selecionadas(QTableWidget* tabela) {
-    QSet<int> vistas;
-    for (const QTableWidgetItem* item : tabela->selectedItems()) vistas.insert(item->row());
-    std::vector<int> linhas(vistas.begin(), vistas.end());
-    std::sort(linhas.begin(), linhas.end());
-    return linhas;
-}
-
-QString celula_selecionada(QTableWidget* tabela, int coluna) {
-    const std::vector<int> linhas = linhas_selecionadas(tabela);
-    if (linhas.empty()) return QString();
-    const QTableWidgetItem* item = tabela->item(linhas.front(), coluna);
-    return item ? item->text() : QString();
+std::optional<int> linha_escolhida(QWidget* janela, QTableWidget* tabela, const QString& aviso) {
+    std::optional<int> primeira;
+    for (const QTableWidgetItem* item : tabela->selectedItems())
+        if (!primeira || item->row() < *primeira) primeira = item->row();
+    if (!primeira) dialogos().avisar(janela, QStringLiteral("Atenção"), aviso);
+    return primeira;
 }
 
 }  // namespace ourivel::login_interno

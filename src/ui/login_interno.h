@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -37,9 +38,8 @@ QTableWidget* nova_tabela(QWidget* pai, const QString& nome_objeto,
                           const std::vector<std::pair<QString, int>>& colunas);
 // Replaces the rows; every cell centred.
 void preencher_tabela(QTableWidget* tabela, const std::vector<QStringList>& linhas);
-// The rows (in table order) that hold at least one selected cell.
-std::vector<int> linhas_selecionadas(QTableWidget* tabela);
-// The first selected row's cell in column `coluna`, or an empty text.
-QString celula_selecionada(QTableWidget* tabela, int coluna);
+// The first row (in table order) that holds a selected cell; without one, the
+// warning "Atenção" / `aviso` over `janela` and nullopt.
+std::optional<int> linha_escolhida(QWidget* janela, QTableWidget* tabela, const QString& aviso);
 
 }  // namespace ourivel::login_interno
