@@ -7,8 +7,8 @@
 #include "common/erro.h"
 #include "common/relogio.h"
 #include "common/valores.h"
-#include "startup/core/arquivos.h"
-#include "startup/core/caminhos.h"
+#include "local/arquivos.h"
+#include "local/caminhos.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

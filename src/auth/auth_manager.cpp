@@ -4,7 +4,7 @@
 #include "common/aleatorio.h"
 #include "common/erro.h"
 #include "common/valores.h"
-#include "startup/core/caminhos.h"
+#include "local/caminhos.h"
 
 #include <QDir>
 #include <QFileInfo>

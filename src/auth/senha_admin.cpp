@@ -3,7 +3,7 @@
 #include "auth/senha.h"
 #include "common/aleatorio.h"
 #include "common/erro.h"
-#include "startup/core/config_instalacao.h"
+#include "local/config_instalacao.h"
 
 namespace ourivel {
 

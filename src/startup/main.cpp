@@ -1,7 +1,7 @@
 // The program's entry: the start-up steps in their fixed order, and the crash
 // file when one of them fails.
 #include "startup/core/arquivo_erro.h"
-#include "startup/core/caminhos.h"
+#include "local/caminhos.h"
 #include "startup/core/migracao_legada.h"
 #include "startup/janelas/caixa_erro_inicio.h"
 #include "startup/janelas/janelas.h"

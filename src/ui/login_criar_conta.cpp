@@ -3,7 +3,7 @@
 
 #include "auth/auth_manager.h"
 #include "common/erro.h"
-#include "startup/core/caminhos.h"
+#include "local/caminhos.h"
 #include "ui/construtores.h"
 #include "ui/estilo.h"
 #include "ui/login_interno.h"

@@ -2,7 +2,7 @@
 
 #include "auth/auth_manager.h"
 #include "common/erro.h"
-#include "startup/core/caminhos.h"
+#include "local/caminhos.h"
 #include "startup/janelas/janelas.h"
 #include "ui/construtores.h"
 #include "ui/estilo.h"

@@ -1,7 +1,7 @@
 #include "ui/ourivel_app.h"
 
-#include "startup/core/caminhos.h"
-#include "startup/core/config_instalacao.h"
+#include "local/caminhos.h"
+#include "local/config_instalacao.h"
 #include "startup/janelas/janelas.h"
 #include "store/banco.h"
 #include "ui/calendario.h"

@@ -1,6 +1,6 @@
 #include "ui/sons_qt.h"
 
-#include "startup/core/caminhos.h"
+#include "local/caminhos.h"
 #include "ui/servicos.h"
 
 #include <QAudioOutput>

@@ -3,7 +3,7 @@
 // Points the program's data folder at `pasta` + "/AppData" for the life of the
 // object and puts the previous one back afterwards, so a test's settings file,
 // recovery files and finance files never meet another test's.
-#include "startup/core/caminhos.h"
+#include "local/caminhos.h"
 
 #include <QByteArray>
 #include <QString>

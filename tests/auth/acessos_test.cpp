@@ -3,7 +3,7 @@
 #include "auth_apoio.h"
 #include "common/erro.h"
 #include "common/relogio.h"
-#include "startup/core/caminhos.h"
+#include "local/caminhos.h"
 
 #include <gtest/gtest.h>
 

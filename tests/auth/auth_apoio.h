@@ -12,7 +12,7 @@
 #include "common/erro.h"
 #include "common/relogio.h"
 #include "common/sqlite.h"
-#include "startup/core/caminhos.h"
+#include "local/caminhos.h"
 
 #include <gtest/gtest.h>
 

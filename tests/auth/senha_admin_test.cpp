@@ -1,8 +1,8 @@
 #include "auth/senha_admin.h"
 
 #include "auth_apoio.h"
-#include "startup/core/caminhos.h"
-#include "startup/core/config_instalacao.h"
+#include "local/caminhos.h"
+#include "local/config_instalacao.h"
 
 #include <gtest/gtest.h>
 

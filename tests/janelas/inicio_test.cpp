@@ -3,7 +3,7 @@
 #include "apoio/somente_leitura.h"
 #include "common/sqlite.h"
 
-#include "startup/impressao_qt.h"
+#include "apoio/impressao_qt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "startup/janelas/janelas.h"
 
-#include "startup/core/caminhos.h"
+#include "local/caminhos.h"
 #include "startup/janelas/recursos_opcionais.h"
 
-#include "startup/impressao_qt.h"
+#include "apoio/impressao_qt.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 
 #include "common/erro.h"
 #include "common/relogio.h"
-#include "startup/core/caminhos.h"
+#include "local/caminhos.h"
 
-#include "startup/impressao_qt.h"
+#include "apoio/impressao_qt.h"
 
 #include <gtest/gtest.h>
 

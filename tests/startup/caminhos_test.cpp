@@ -1,9 +1,9 @@
-#include "startup/core/caminhos.h"
+#include "local/caminhos.h"
 
 #include "common/relogio.h"
 #include "startup/core/migracao_legada.h"
 
-#include "startup/impressao_qt.h"
+#include "apoio/impressao_qt.h"
 
 #include <gtest/gtest.h>
 

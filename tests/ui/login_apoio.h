@@ -14,12 +14,12 @@
 #include "auth/auth_manager.h"
 #include "auth/senha.h"
 #include "common/sqlite.h"
-#include "startup/core/caminhos.h"
-#include "startup/core/config_instalacao.h"
+#include "local/caminhos.h"
+#include "local/config_instalacao.h"
 #include "ui/login_window.h"
 #include "ui/ourivel_app.h"
 
-#include "startup/impressao_qt.h"
+#include "apoio/impressao_qt.h"
 #include "ui/apoio_ui.h"
 
 #include <gtest/gtest.h>

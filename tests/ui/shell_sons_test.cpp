@@ -1,6 +1,6 @@
 // The real sound service: loading in the background and playing without an
 // audio device must be silent, never a failure.
-#include "startup/core/caminhos.h"
+#include "local/caminhos.h"
 #include "ui/servicos.h"
 #include "ui/sons_qt.h"
 

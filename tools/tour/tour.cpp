@@ -16,7 +16,7 @@
 #include "auth/auth_manager.h"
 #include "auth/senha_admin.h"
 #include "demo/dados_demo.h"
-#include "startup/core/caminhos.h"
+#include "local/caminhos.h"
 #include "store/banco.h"
 #include "ui/aplicacao.h"
 #include "ui/estilo.h"

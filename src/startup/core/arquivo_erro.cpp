@@ -2,8 +2,8 @@
 
 #include "common/erro.h"
 #include "common/relogio.h"
-#include "startup/core/arquivos.h"
-#include "startup/core/caminhos.h"
+#include "local/arquivos.h"
+#include "local/caminhos.h"
 
 #include <QDir>
 

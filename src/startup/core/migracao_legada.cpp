@@ -2,7 +2,7 @@
 
 #include "common/erro.h"
 #include "startup/core/arquivo_erro.h"
-#include "startup/core/caminhos.h"
+#include "local/caminhos.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #include "startup/janelas/janelas.h"
 
-#include "startup/core/caminhos.h"
+#include "local/caminhos.h"
 
 #include <QCoreApplication>
 #include <QEvent>

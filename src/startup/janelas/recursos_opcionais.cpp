@@ -1,6 +1,6 @@
 #include "startup/janelas/recursos_opcionais.h"
 
-#include "startup/core/caminhos.h"
+#include "local/caminhos.h"
 
 #include <QFileInfo>
 #include <QImageReader>

@@ -1,8 +1,8 @@
-#include "startup/core/config_instalacao.h"
+#include "local/config_instalacao.h"
 
-#include "startup/core/caminhos.h"
+#include "local/caminhos.h"
 
-#include "startup/impressao_qt.h"
+#include "apoio/impressao_qt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "startup/core/caminhos.h"
+#include "local/caminhos.h"
 
 #include "common/relogio.h"
-#include "startup/core/arquivos.h"
+#include "local/arquivos.h"
 
 #include <QCoreApplication>
 #include <QDir>

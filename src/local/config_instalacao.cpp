@@ -1,6 +1,6 @@
-#include "startup/core/config_instalacao.h"
+#include "local/config_instalacao.h"
 
-#include "startup/core/caminhos.h"
+#include "local/caminhos.h"
 
 #include <QDir>
 #include <QSettings>

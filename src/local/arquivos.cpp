@@ -1,4 +1,4 @@
-#include "startup/core/arquivos.h"
+#include "local/arquivos.h"
 
 #include <QSaveFile>
 
