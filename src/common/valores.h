@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <cmath>
 #include <optional>
 
 namespace ourivel::db {
@@ -30,6 +31,46 @@ extern const QString SQL_STATUS_FORA_DO_VOCABULARIO;
 
 // The cash account type ("Dinheiro físico").
 extern const QString TIPO_DINHEIRO_FISICO;
+
+// ---- Money comparisons ----
+// Amounts are doubles in reais, so sums and differences leave residue
+// (100 - 99.99 - 0.01 is not 0). These are the program's one set of
+// tolerances; store operations, screens and reports compare money through them.
+
+// The smallest amount that is money: half a centavo or less owes nothing, is
+// not spread over instalments, not applied to a purchase and not credited.
+inline constexpr double MEIO_CENTAVO = 0.005;
+// A formula's stored amount is rewritten only when the computed value differs
+// from it by at least this much, so a listing does not rewrite rows (and their
+// atualizado_em) for rounding noise.
+inline constexpr double TOLERANCIA_FORMULA = 0.005;
+// A transfer or withdrawal may exceed the balance by this much, so that moving
+// "all of it" never fails on residue of earlier sums.
+inline constexpr double FOLGA_TRANSFERENCIA = 0.0001;
+// Duplicate lookups take amounts closer than one centavo as the same amount.
+inline constexpr double TOLERANCIA_DUPLICATA = 0.01;
+
+// |valor| is at most half a centavo.
+inline bool quase_zero(double valor) {
+    return std::fabs(valor) <= MEIO_CENTAVO;
+}
+// valor is more than half a centavo above zero: an amount someone owes or can
+// apply. False for NaN.
+inline bool passa_de_meio_centavo(double valor) {
+    return valor > MEIO_CENTAVO;
+}
+// a and b differ by less than the tolerance.
+inline bool mesmo_valor(double a, double b, double tolerancia = MEIO_CENTAVO) {
+    return std::fabs(a - b) < tolerancia;
+}
+// a is below b by more than half a centavo.
+inline bool abaixo_de(double a, double b) {
+    return a < b - MEIO_CENTAVO;
+}
+// a exceeds b by more than the allowance.
+inline bool excede(double a, double b, double folga) {
+    return a - b > folga;
+}
 
 // Legacy stored status -> current status ("Quitada" -> "Pago no Dinheiro", ...).
 QString mapa_status_legado(const QString& status, bool* encontrado = nullptr);

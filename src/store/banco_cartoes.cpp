@@ -21,10 +21,6 @@ const QString MSG_LIMITE_NEGATIVO =
     QStringLiteral("O limite não pode ser negativo. O que pode ficar negativo é o disponível.");
 const QString MSG_LIMITE_INVALIDO = QStringLiteral("Valor de limite inválido.");
 
-// Amounts left over by floating-point sums (a purchase paid in three credits)
-// are not money anyone owes or can apply.
-constexpr double MEIO_CENTAVO = 0.005;
-
 // A limit as typed in a dialog or handed over as a number; empty is 0.
 double ler_limite(const QVariant& limite) {
     double valor = 0;
@@ -390,7 +386,7 @@ QString Banco::atualizar_cartao(qint64 cid, const QString& nome, const QVariant&
     if (ja_na_conta) limite_vigente = std::max(limite_vigente, limite_proprio);
     // Only a lower limit is measured against the usage: an account already over
     // its limit must still let its cards' type, digits or days be edited.
-    if (d.limite < limite_vigente - MEIO_CENTAVO && d.limite < uso - MEIO_CENTAVO)
+    if (abaixo_de(d.limite, limite_vigente) && abaixo_de(d.limite, uso))
         throw Erro(QStringLiteral("Os cartões dessa conta já têm ") + dinheiro(uso) +
                    QStringLiteral(" em uso. O limite compartilhado não pode ficar menor que isso."));
 
@@ -412,7 +408,7 @@ QString Banco::atualizar_cartao(qint64 cid, const QString& nome, const QVariant&
 void Banco::excluir_cartao(qint64 cid) {
     db::Transacao transacao(m_conn);
     const std::optional<db::Linha> cartao = obter_cartao(cid);
-    if (cartao && gasto_cartao(cartao->texto(QStringLiteral("nome"))) > MEIO_CENTAVO)
+    if (cartao && passa_de_meio_centavo(gasto_cartao(cartao->texto(QStringLiteral("nome")))))
         throw Erro(QStringLiteral("Esse cartão tem despesas abertas. Quite ou edite as despesas antes de excluir."));
     m_conn.executar(QStringLiteral("DELETE FROM cartoes WHERE id = ?"), {cid});
     renumerar(QStringLiteral("cartoes"));
@@ -484,9 +480,9 @@ double Banco::aplicar_credito_fatura(const QString& cartao_nome, double valor_cr
         "UPDATE despesas SET valor_pago = ?, status = ?, atualizado_em = ?, atualizado_por = ? WHERE id = ?"));
     const QString agora = agora_iso();
     for (const Candidata& c : candidatas) {
-        if (restante <= MEIO_CENTAVO) break;
+        if (!passa_de_meio_centavo(restante)) break;
         const double aberto = std::max(0.0, c.total - c.pago);
-        if (aberto <= MEIO_CENTAVO) continue;
+        if (!passa_de_meio_centavo(aberto)) continue;
         const double parte = std::min(aberto, restante);
         pagar.reiniciar();
         pagar.vincular_todos({c.pago + parte, c.status, agora, usuario_atual, c.id});

@@ -23,13 +23,6 @@ const QString TIPO_PADRAO = QStringLiteral("Banco");
 const QString TIPO_ENTRADA = QStringLiteral("Entrada de saldo");
 const QString TIPO_PROGRAMADO = QStringLiteral("Pagamento programado");
 
-// A scheduled amount is stored as typed but may carry floating-point residue
-// from older versions; below half a centavo nothing is credited.
-constexpr double MEIO_CENTAVO = 0.005;
-// A transfer may exceed the balance by this much, so that moving "all of it"
-// never fails on residue of earlier sums.
-constexpr double FOLGA_TRANSFERENCIA = 0.0001;
-
 // Holder, bank and type of an account as the user typed them, normalised the
 // same way by creation and editing.
 struct DadosConta {
@@ -310,7 +303,7 @@ Retirada conferir_retirada(Banco& banco, const QString& origem, double valor, co
     if (!conta) throw Erro(QStringLiteral("Conta de origem não encontrada."));
     if (destino && !banco.conta_existe(*destino)) throw Erro(QStringLiteral("Conta de destino não encontrada."));
     r.saldo_origem = conta->real(COL_VALOR);
-    if (valor - r.saldo_origem > FOLGA_TRANSFERENCIA)
+    if (excede(valor, r.saldo_origem, FOLGA_TRANSFERENCIA))
         throw Erro(QStringLiteral("Saldo insuficiente em ") + r.origem + QStringLiteral(". Disponível: ") +
                    dinheiro(r.saldo_origem));
     return r;
@@ -395,7 +388,9 @@ void Banco::verificar_proximos_pagamentos() {
     const QString agora = agora_iso();
     for (const db::Linha& conta : devidas()) {
         const double valor = conta.real(QStringLiteral("proximo_pagamento_valor"));
-        if (!(valor > MEIO_CENTAVO)) continue;
+        // A scheduled amount may carry floating-point residue from older
+        // versions; half a centavo or less is not credited.
+        if (!passa_de_meio_centavo(valor)) continue;
         QString proxima;
         try {
             proxima = proximo_vencimento_recorrente(conta.texto(QStringLiteral("proximo_pagamento_data")));

@@ -20,10 +20,6 @@ const QString STATUS_PENDENTE = QStringLiteral("Pendente");
 const QString STATUS_NAO_VOU_PAGAR = QStringLiteral("Não vou pagar");
 const QString MSG_DESPESA_NAO_ENCONTRADA = QStringLiteral("Despesa não encontrada.");
 
-// Money left over by floating-point subtraction (100 - 99.99 - 0.01) must not
-// count as an amount still owed or still to spread.
-constexpr double MEIO_CENTAVO = 0.005;
-
 db::Linha exigir_despesa(Banco& banco, qint64 did) {
     std::optional<db::Linha> linha = banco.obter_despesa(did);
     if (!linha) throw Erro(MSG_DESPESA_NAO_ENCONTRADA);
@@ -86,7 +82,7 @@ DespesaCalculada Banco::calcular_despesa(const db::Linha& despesa) {
     const double pago = despesa.real(QStringLiteral("valor_pago"), 0.0);
     c.base_aberta = std::max(0.0, total - pago);
     c.dias = dias_ate(despesa.texto(QStringLiteral("vencimento")));
-    if (c.dias && *c.dias < 0 && c.base_aberta > MEIO_CENTAVO) c.dias_atraso = -*c.dias;
+    if (c.dias && *c.dias < 0 && passa_de_meio_centavo(c.base_aberta)) c.dias_atraso = -*c.dias;
     c.juros_dia = juros_dia_despesa(despesa);
     c.juros = c.base_aberta * (c.juros_dia / 100.0) * c.dias_atraso;
     c.a_pagar = std::max(0.0, c.base_aberta + c.juros);
@@ -408,7 +404,7 @@ std::vector<qint64> Banco::adicionar_despesa_parcelada_cartao(const QString& nom
     double restante = pago;
     QString vencimento = venc;
     for (int n = 1; n <= parcelas; ++n) {
-        const double parte = restante > MEIO_CENTAVO ? std::min(valor_parcela, restante) : 0.0;
+        const double parte = passa_de_meio_centavo(restante) ? std::min(valor_parcela, restante) : 0.0;
         restante -= parte;
         ids.push_back(adicionar_despesa(QStringLiteral("%1 (%2/%3)").arg(base).arg(n).arg(parcelas), cat, valor_parcela,
                                         parte, vencimento, STATUS_PENDENTE, prio, 0, c, permanente, 1, parcelas, n,
@@ -623,9 +619,9 @@ std::optional<qint64> Banco::despesa_existe_similar(const QString& nome, const Q
                                                     const QString& vencimento, const QString& cartao_nome) {
     return primeiro_id(m_conn,
                        QStringLiteral("SELECT id FROM despesas WHERE nome = ? AND categoria = ? "
-                                      "AND abs(valor_total - ?) < 0.01 AND coalesce(vencimento, '') = ? "
+                                      "AND abs(valor_total - ?) < ? AND coalesce(vencimento, '') = ? "
                                       "AND coalesce(cartao_nome, '') = ? ORDER BY id LIMIT 1"),
-                       {nome, categoria, valor_total, vencimento, cartao_nome});
+                       {nome, categoria, valor_total, TOLERANCIA_DUPLICATA, vencimento, cartao_nome});
 }
 
 std::optional<qint64> Banco::investimento_existe_similar(const QString& nome, const QString& tipo,
@@ -633,17 +629,17 @@ std::optional<qint64> Banco::investimento_existe_similar(const QString& nome, co
                                                          const QString& data_aplicacao) {
     return primeiro_id(m_conn,
                        QStringLiteral("SELECT id FROM investimentos WHERE nome = ? AND tipo = ? "
-                                      "AND coalesce(ticker, '') = ? AND abs(valor_aplicado - ?) < 0.01 "
+                                      "AND coalesce(ticker, '') = ? AND abs(valor_aplicado - ?) < ? "
                                       "AND coalesce(data_aplicacao, '') = ? ORDER BY id LIMIT 1"),
-                       {nome, tipo, ticker, valor_aplicado, data_aplicacao});
+                       {nome, tipo, ticker, valor_aplicado, TOLERANCIA_DUPLICATA, data_aplicacao});
 }
 
 std::optional<qint64> Banco::movimentacao_existe_similar(const QString& descricao, double valor,
                                                          const QString& data_movimento, const QString& tipo) {
     return primeiro_id(m_conn,
-                       QStringLiteral("SELECT id FROM movimentacoes WHERE descricao = ? AND abs(valor - ?) < 0.01 "
+                       QStringLiteral("SELECT id FROM movimentacoes WHERE descricao = ? AND abs(valor - ?) < ? "
                                       "AND data_movimento = ? AND coalesce(tipo, '') = ? ORDER BY id LIMIT 1"),
-                       {descricao, valor, data_movimento, tipo});
+                       {descricao, valor, TOLERANCIA_DUPLICATA, data_movimento, tipo});
 }
 
 }  // namespace ourivel

@@ -8,14 +8,6 @@
 
 namespace ourivel {
 
-namespace {
-
-// Amounts closer than half a cent to the computed value are left alone, so a
-// listing does not rewrite rows (and their atualizado_em) for rounding noise.
-constexpr double TOLERANCIA_FORMULA = 0.005;
-
-}  // namespace
-
 ContextoFormulas Banco::contexto_formulas() {
     std::vector<std::pair<QString, double>> contas;
     for (const db::Linha& linha : m_conn.consultar(QStringLiteral("SELECT nome, valor FROM saldos ORDER BY id")))
@@ -48,7 +40,7 @@ bool Banco::recalcular_formulas() {
             } catch (const Erro&) {
                 continue;  // a broken formula keeps its last amount until the user fixes it
             }
-            if (valor && std::fabs(linha.real(QStringLiteral("valor_total")) - *valor) >= TOLERANCIA_FORMULA)
+            if (valor && !mesmo_valor(linha.real(QStringLiteral("valor_total")), *valor, TOLERANCIA_FORMULA))
                 atualizacoes.push_back({linha.inteiro(QStringLiteral("id")), *valor});
         }
     } catch (const ErroBanco&) {

@@ -12,9 +12,6 @@ namespace ourivel {
 
 namespace {
 
-// Below half a centavo an expense owes nothing and runs no late interest, as
-// in the computed view of an expense.
-constexpr double MEIO_CENTAVO = 0.005;
 const QString STATUS_NAO_VOU_PAGAR = QStringLiteral("Não vou pagar");
 
 constexpr qint64 SEM_DATA = std::numeric_limits<qint64>::min();
@@ -70,7 +67,8 @@ public:
             if (dia < d.inicio || dia >= d.fim) continue;
             if (apenas_cartao && !d.cartao) continue;
             qint64 atraso = 0;
-            if (d.vencimento != SEM_DATA && d.base > MEIO_CENTAVO && dia > d.vencimento) atraso = dia - d.vencimento;
+            if (d.vencimento != SEM_DATA && passa_de_meio_centavo(d.base) && dia > d.vencimento)
+                atraso = dia - d.vencimento;
             const double juros = d.base * (d.juros_dia / 100.0) * static_cast<double>(atraso);
             soma += std::max(0.0, d.base + juros);
         }
@@ -343,7 +341,7 @@ DividasAgrupadas Banco::dividas_agrupadas(const std::optional<int>& dias) {
     while (cmd.proxima()) {
         const db::Linha l = cmd.linha();
         const DespesaCalculada c = calcular_despesa(l);
-        if (status_encerrado(c.status) || c.a_pagar <= MEIO_CENTAVO) continue;
+        if (status_encerrado(c.status) || !passa_de_meio_centavo(c.a_pagar)) continue;
         if (inicio.isValid()) {
             const QDate pagamento = _data_row(l, QStringLiteral("data_pagamento"));
             if (pagamento.isValid() && pagamento < inicio) continue;
