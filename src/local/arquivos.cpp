@@ -1,5 +1,7 @@
 #include "local/arquivos.h"
 
+#include "local/privacidade.h"
+
 #include <QSaveFile>
 
 namespace ourivel {
@@ -7,6 +9,11 @@ namespace ourivel {
 bool gravar_arquivo_atomico(const QString& caminho, const QByteArray& conteudo) {
     QSaveFile arquivo(caminho);
     if (!arquivo.open(QIODevice::WriteOnly)) return false;
+    // Set on the temporary file before any byte is in it; the rename keeps it.
+    if (na_pasta_dados(caminho) && !arquivo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        arquivo.cancelWriting();
+        return false;
+    }
     if (arquivo.write(conteudo) != conteudo.size()) {
         arquivo.cancelWriting();
         return false;

@@ -2,6 +2,7 @@
 
 #include "common/relogio.h"
 #include "local/arquivos.h"
+#include "local/privacidade.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -135,8 +136,8 @@ QString icon_path() {
 }
 
 void criar_pastas_app() {
-    for (const QString& pasta : {pasta_assets(), pasta_dados_app(), pasta_recuperacao(), pasta_perfis()})
-        QDir().mkpath(pasta);
+    QDir().mkpath(pasta_assets());
+    for (const QString& pasta : {pasta_dados_app(), pasta_recuperacao(), pasta_perfis()}) criar_pasta_privada(pasta);
 }
 
 QString pasta_relatorios_app() {
@@ -165,7 +166,8 @@ QString caminho_banco_usuario(const QString& username) {
 }
 
 void _log_migracao(const QString& msg) {
-    QDir().mkpath(pasta_dados_app());
+    criar_pasta_privada(pasta_dados_app());
+    preparar_arquivo_privado(caminho_log_migracao());
     QFile log(caminho_log_migracao());
     // Binary mode: the log has plain line feeds on every system.
     if (!log.open(QIODevice::WriteOnly | QIODevice::Append)) return;
@@ -175,7 +177,7 @@ void _log_migracao(const QString& msg) {
 
 void escrever_relatorio_caminhos() {
     const QByteArray conteudo = texto_relatorio_caminhos().toUtf8();
-    QDir().mkpath(pasta_dados_app());
+    criar_pasta_privada(pasta_dados_app());
     gravar_arquivo_atomico(caminho_relatorio_caminhos_dados(), conteudo);
     gravar_arquivo_atomico(caminho_relatorio_caminhos_app(), conteudo);
 }

@@ -32,7 +32,8 @@ QString success_sound();
 QString error_sound();
 QString icon_path();
 
-// Creates the assets, data, recovery and profile folders when missing.
+// Creates the assets folder, and the data, recovery and profile folders with
+// access for their owner only, when missing (privacidade.h).
 void criar_pastas_app();
 
 // The reports folder (~/Documents/Ourivel Relatórios), created when missing;

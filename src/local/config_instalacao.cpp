@@ -1,6 +1,7 @@
 #include "local/config_instalacao.h"
 
 #include "local/caminhos.h"
+#include "local/privacidade.h"
 
 #include <QDir>
 #include <QSettings>
@@ -17,15 +18,41 @@ QString valor_instalacao(const QString& chave, const QString& padrao) {
     return config.value(chave, padrao).toString();
 }
 
+namespace {
+
+GanchoGravacaoInstalacao& gancho_gravacao() {
+    static GanchoGravacaoInstalacao gancho;
+    return gancho;
+}
+
+}  // namespace
+
+void definir_gancho_gravacao_instalacao(GanchoGravacaoInstalacao gancho) {
+    gancho_gravacao() = std::move(gancho);
+}
+
 bool gravar_valor_instalacao(const QString& chave, const QString& valor) {
-    if (!QDir().mkpath(pasta_dados_app())) return false;
+    return gravar_valores_instalacao({{chave, valor}});
+}
+
+bool gravar_valores_instalacao(const std::vector<std::pair<QString, QString>>& valores) {
+    // Asked before QSettings holds any change: a change it held would be
+    // written by its destructor anyway.
+    if (gancho_gravacao() && !gancho_gravacao()()) return false;
+    if (!criar_pasta_privada(pasta_dados_app())) return false;
+    // QSettings replaces the file through a temporary one that takes the mode
+    // of the file it replaces, so the file exists private before the first
+    // write, and its secrets are never readable by others, not even briefly.
+    if (!preparar_arquivo_privado(caminho_config_instalacao())) return false;
     QSettings config(caminho_config_instalacao(), QSettings::IniFormat);
     if (!config.isWritable()) return false;
-    if (valor.isEmpty())
-        config.remove(chave);
-    else
-        config.setValue(chave, valor);
-    // QSettings writes through a temporary file that replaces the old one.
+    for (const auto& [chave, valor] : valores) {
+        if (valor.isEmpty())
+            config.remove(chave);
+        else
+            config.setValue(chave, valor);
+    }
+    // One sync, one replacement of the whole file.
     config.sync();
     return config.status() == QSettings::NoError;
 }

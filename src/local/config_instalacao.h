@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 // The installation's own settings: one INI file, "ourivel.ini", in the data
 // folder, shared by every login of this computer. It holds the administrator
 // password (as a PBKDF2 hash with its salt, never the clear text), the address
@@ -13,6 +17,10 @@
 namespace ourivel {
 
 // Keys of the INI file (group/name).
+// The administrator password: salt and hash in one value (senha_admin.h).
+inline constexpr const char* CHAVE_SENHA_ADMIN = "admin/senha";
+// The earlier form, two keys written one after the other; still read when the
+// one-value key is absent, and removed when a password is set.
 inline constexpr const char* CHAVE_SENHA_ADMIN_HASH = "admin/senha_hash";
 inline constexpr const char* CHAVE_SENHA_ADMIN_SALT = "admin/senha_salt";
 inline constexpr const char* CHAVE_PAGINA_AUTOR = "geral/pagina_autor";
@@ -27,7 +35,18 @@ QString caminho_config_instalacao();
 QString valor_instalacao(const QString& chave, const QString& padrao = QString());
 // Stores (or, with an empty value, removes) a key, creating the data folder
 // and the file when needed. Returns false when the file could not be written.
+// The file has access for its owner only (0600).
 bool gravar_valor_instalacao(const QString& chave, const QString& valor);
+// Several keys in one replacement of the file: after a crash the file holds
+// either all of them or none (the previous content). Same rules per key.
+bool gravar_valores_instalacao(const std::vector<std::pair<QString, QString>>& valores);
+
+// Fault injection for tests of what a crash leaves behind. While set, it is
+// asked before every replacement of the settings file; a false answer makes
+// that replacement fail as if the program had stopped just before it: nothing
+// of it reaches the file, and the call returns false. Empty by default.
+using GanchoGravacaoInstalacao = std::function<bool()>;
+void definir_gancho_gravacao_instalacao(GanchoGravacaoInstalacao gancho);
 
 // The maker's web page, opened from the menu footer and the help window.
 // Empty (no link) unless the setting is an http or https address: the program

@@ -2,6 +2,7 @@
 // file when one of them fails.
 #include "startup/core/arquivo_erro.h"
 #include "local/caminhos.h"
+#include "local/privacidade.h"
 #include "startup/core/migracao_legada.h"
 #include "startup/janelas/caixa_erro_inicio.h"
 #include "startup/janelas/janelas.h"
@@ -47,6 +48,8 @@ int main(int argc, char** argv) {
     try {
         // 2. Folders and files.
         ourivel::inicializar_caminhos();
+        // Before any file exists: the data folder is private to its owner.
+        ourivel::proteger_dados_locais();
         ourivel::criar_pastas_app();
         // 3. Databases of older installations, before any window exists.
         ourivel::preparar_dados_locais();
