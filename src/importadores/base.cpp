@@ -1,5 +1,7 @@
 #include "importadores/base.h"
 
+#include "common/csv.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -179,6 +181,48 @@ QByteArray ler_arquivo(const QString& caminho) {
         throw ArquivoInvalido(QStringLiteral("Não consegui ler o arquivo: %1").arg(f.errorString()));
     if (bytes.size() > TAMANHO_MAXIMO_BYTES) validar_arquivo_generico(caminho, {extensao_de(caminho).toLower()});
     return bytes;
+}
+
+QString ler_texto(const QString& caminho, bool latin1_se_invalido) {
+    const QByteArray bytes = ler_arquivo(caminho);
+    if (latin1_se_invalido) return csv::decodificar_utf8_ou_latin1(bytes);
+    try {
+        return csv::decodificar_utf8(bytes);
+    } catch (const ErroConversao& e) {
+        throw ArquivoInvalido(QStringLiteral("Não consegui ler o arquivo como texto (encoding): %1").arg(e.mensagem()));
+    }
+}
+
+namespace {
+
+// The start of a file as text: a character cut by the end of the bytes read is
+// dropped, so only bytes that are really invalid make UTF-8 fail.
+std::optional<QString> inicio_como_texto(const QString& caminho, const QStringList& extensoes,
+                                         bool latin1_se_invalido) {
+    const std::optional<QByteArray> bytes = ler_inicio_para_deteccao(caminho, extensoes);
+    if (!bytes) return std::nullopt;
+    std::optional<QString> texto = csv::decodificar_inicio_utf8(*bytes);
+    if (!texto && latin1_se_invalido) texto = csv::decodificar_utf8_ou_latin1(*bytes);
+    return texto;
+}
+
+}  // namespace
+
+std::optional<QString> primeira_linha_para_deteccao(const QString& caminho, const QStringList& extensoes) {
+    std::optional<QString> texto = inicio_como_texto(caminho, extensoes, false);
+    if (!texto) return std::nullopt;
+    const auto fim = std::find_if(texto->cbegin(), texto->cend(), [](QChar c) { return c == u'\r' || c == u'\n'; });
+    return texto->left(fim - texto->cbegin());
+}
+
+std::optional<QStringList> primeiro_registro_para_deteccao(const QString& caminho, const QStringList& extensoes,
+                                                           QChar delimitador, bool latin1_se_invalido) {
+    const std::optional<QString> texto = inicio_como_texto(caminho, extensoes, latin1_se_invalido);
+    if (!texto) return std::nullopt;
+    csv::LeitorCsv leitor(*texto, delimitador);
+    QStringList campos;
+    if (!leitor.proxima(campos)) return std::nullopt;
+    return campos;
 }
 
 void validar_zip_seguro(const QString& caminho) {
@@ -408,6 +452,19 @@ bool tem_forma_iso(const QString& t) {
     for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
         if (!eh_digito(t[i])) return false;
     return true;
+}
+
+QHash<QString, qsizetype> mapear_colunas(const QStringList& cabecalho,
+                                         const std::function<QString(const QString&)>& nome) {
+    QHash<QString, qsizetype> colunas;
+    for (qsizetype i = 0; i < cabecalho.size(); ++i) colunas.insert(nome(cabecalho[i]), i);
+    return colunas;
+}
+
+qsizetype primeiro_registro_com_campos(const std::vector<QStringList>& linhas) {
+    for (size_t i = 0; i < linhas.size(); ++i)
+        if (!linhas[i].isEmpty()) return qsizetype(i);
+    return -1;
 }
 
 }  // namespace ourivel::importadores

@@ -3,6 +3,7 @@
 #include "common/erro.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -47,23 +48,23 @@ inline const QString TIPO_MOVIMENTACAO = QStringLiteral("movimentacao");
 // group from the values as the file has them; later changes of the card name or
 // of origem/destino (the import screen's) leave both ids as they were.
 struct Lancamento {
-    QString tipo;        // TIPO_DESPESA or TIPO_MOVIMENTACAO
-    QString descricao;   // cleaned, without the instalment suffix
-    double valor = 0.0;  // expenses positive; movements with the sign the importer gives
-    QString data;        // ISO yyyy-mm-dd
-    QString fonte;       // FONTE of the importer that made it
+    QString tipo{};       // TIPO_DESPESA or TIPO_MOVIMENTACAO
+    QString descricao{};  // cleaned, without the instalment suffix
+    double valor = 0.0;   // expenses positive; movements with the sign the importer gives
+    QString data{};       // ISO yyyy-mm-dd
+    QString fonte{};      // FONTE of the importer that made it
     QString categoria = QStringLiteral("Cartão");
-    QString cartao_nome;  // the card as the file names it (as a rule its last four digits)
+    QString cartao_nome{};  // the card as the file names it (as a rule its last four digits)
     bool parcelado = false;
     int parcela_atual = 1;
     int parcelas_total = 1;
-    QString grupo_parcelamento;  // 12 hexadecimal digits, instalments only
-    QString origem_import_id;    // duplicate key, 24 characters
-    QString origem;              // account the money came from (set by the screen)
-    QString destino;             // account the money went to (set by the screen)
+    QString grupo_parcelamento{};  // 12 hexadecimal digits, instalments only
+    QString origem_import_id{};    // duplicate key, 24 characters
+    QString origem{};              // account the money came from (set by the screen)
+    QString destino{};             // account the money went to (set by the screen)
     bool pago = false;
-    QString vencimento_fatura;  // ISO due date of the invoice, when the file tells it
-    bool abate_fatura = false;  // a credit inside an invoice that pays down the card's open expenses
+    QString vencimento_fatura{};  // ISO due date of the invoice, when the file tells it
+    bool abate_fatura = false;    // a credit inside an invoice that pays down the card's open expenses
 };
 
 // Fills an empty origem_import_id with gerar_origem_import_id and, when the
@@ -77,10 +78,10 @@ Lancamento completar_lancamento(Lancamento dados, const QString& descricao_chave
 // What one importer run gives back: records in file order and notices, one
 // Portuguese text each, plus the importer's source tag and the path it read.
 struct ResultadoImportacao {
-    std::vector<Lancamento> lancamentos;
-    QStringList avisos;
-    QString fonte;
-    QString arquivo;
+    std::vector<Lancamento> lancamentos{};
+    QStringList avisos{};
+    QString fonte{};
+    QString arquivo{};
 };
 
 // The contract of an importer unit, as an entry of the import screen's
@@ -123,6 +124,21 @@ std::optional<QByteArray> ler_inicio_para_deteccao(const QString& caminho, const
 // The whole file, after validar_arquivo_generico. Throws ArquivoInvalido
 // "Não consegui ler o arquivo: {erro}" when reading fails.
 QByteArray ler_arquivo(const QString& caminho);
+
+// The whole file as text, UTF-8 with an optional byte-order mark. With
+// `latin1_se_invalido` bytes that are not UTF-8 are read as Latin-1; otherwise
+// they throw ArquivoInvalido "Não consegui ler o arquivo como texto (encoding): {e}".
+QString ler_texto(const QString& caminho, bool latin1_se_invalido);
+
+// For detectar: the first line (up to CR or LF) of the start of the file read
+// as UTF-8, after the checks of ler_inicio_para_deteccao; nothing when the
+// start is not UTF-8 or cannot be read.
+std::optional<QString> primeira_linha_para_deteccao(const QString& caminho, const QStringList& extensoes);
+
+// For detectar: the first CSV record (quotes honoured) of the start of the file,
+// UTF-8 or, with `latin1_se_invalido`, Latin-1; nothing when unreadable or empty.
+std::optional<QStringList> primeiro_registro_para_deteccao(const QString& caminho, const QStringList& extensoes,
+                                                           QChar delimitador, bool latin1_se_invalido);
 
 // --- text and values ---
 
@@ -195,6 +211,20 @@ QString data_iso_valida(int ano, int mes, int dia);
 
 // "yyyy-mm-dd" with ASCII digits only (the shape, not the calendar).
 bool tem_forma_iso(const QString& texto);
+
+// The cell at `coluna`, or empty when the row is shorter (or the column absent, -1).
+inline QString celula(const QStringList& linha, qsizetype coluna) {
+    return coluna >= 0 && coluna < linha.size() ? linha[coluna] : QString();
+}
+
+// Column of each header name as `nome` turns it; a repeated name keeps its last
+// column, as a row read by its header names would.
+QHash<QString, qsizetype> mapear_colunas(const QStringList& cabecalho,
+                                         const std::function<QString(const QString&)>& nome);
+
+// The first record that has fields (blank lines before a header are skipped):
+// its index in `linhas`, or -1.
+qsizetype primeiro_registro_com_campos(const std::vector<QStringList>& linhas);
 
 // ASCII digit test: other scripts' digits are not what a bank file means.
 inline bool eh_digito(QChar c) {
