@@ -27,6 +27,18 @@ inline constexpr const char* CHAVE_PAGINA_AUTOR = "geral/pagina_autor";
 // Hosts of the online services live under this group, one key per service
 // ("servicos/bcb" and so on); an absent key means the public host.
 inline constexpr const char* GRUPO_SERVICOS = "servicos";
+// The services' keys in that group and their public hosts. A host may carry a
+// port ("127.0.0.1:8443"); the market data reaches them over https only.
+inline constexpr const char* SERVICO_BCB = "bcb";
+inline constexpr const char* HOST_PADRAO_BCB = "api.bcb.gov.br";
+inline constexpr const char* SERVICO_COTACOES = "cotacoes";
+inline constexpr const char* HOST_PADRAO_COTACOES = "query1.finance.yahoo.com";
+inline constexpr const char* SERVICO_COTACOES_SECUNDARIO = "cotacoes_secundario";
+inline constexpr const char* HOST_PADRAO_COTACOES_SECUNDARIO = "query2.finance.yahoo.com";
+inline constexpr const char* SERVICO_TESOURO = "tesouro";
+inline constexpr const char* HOST_PADRAO_TESOURO = "www.tesourotransparente.gov.br";
+// A CA bundle (PEM file) trusted instead of the system's store for those hosts.
+inline constexpr const char* CHAVE_CA_SERVICOS = "servicos/ca_bundle";
 
 // Data folder + "ourivel.ini".
 QString caminho_config_instalacao();
