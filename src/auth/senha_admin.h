@@ -5,7 +5,9 @@
 // The administrator password of the login window ("Ver usuários"). There is no
 // built-in one: the person who first opens the administration sets it. It is
 // kept in the installation settings (config_instalacao.h) as a PBKDF2 hash in
-// the users-store format with its own salt, never as the clear text.
+// the users-store format with its own salt, never as the clear text: one value,
+// salt + "$" + hash, under CHAVE_SENHA_ADMIN. Files of the earlier form, salt
+// and hash under two keys, are still read while that value is absent.
 namespace ourivel {
 
 // True when an administrator password is configured.
