@@ -3,6 +3,7 @@
 #include "auth/auth_manager.h"
 
 #include "auth/auth_interno.h"
+#include "auth/colunas_usuarios.h"
 #include "common/aleatorio.h"
 #include "common/erro.h"
 #include "common/relogio.h"
@@ -93,17 +94,17 @@ std::optional<db::Linha> acesso_por_identificacao(db::Conexao& conn, qint64 cont
     for (db::Linha& a : conn.consultar(
              QStringLiteral("SELECT id, username, nome_identificacao FROM acessos WHERE conta_id = ? ORDER BY id"),
              {conta_id}))
-        if (a.texto(QStringLiteral("nome_identificacao")).toLower() == chave) return std::move(a);
+        if (a.texto(col_acessos::NOME_IDENTIFICACAO).toLower() == chave) return std::move(a);
     return std::nullopt;
 }
 
 RegistroConta registro_conta(const db::Linha& l) {
     RegistroConta r;
-    r.id = l.inteiro(QStringLiteral("id"));
-    r.nome_login = l.texto(QStringLiteral("nome_login"), QStringLiteral(""));
-    r.db_path = l.texto(QStringLiteral("db_path"));
-    r.limite_acessos = l.inteiro(QStringLiteral("limite_acessos"), 5);
-    r.criado_em = l.texto(QStringLiteral("criado_em"));
+    r.id = l.inteiro(col_contas::ID);
+    r.nome_login = l.texto(col_contas::NOME_LOGIN, QStringLiteral(""));
+    r.db_path = l.texto(col_contas::DB_PATH);
+    r.limite_acessos = l.inteiro(col_contas::LIMITE_ACESSOS, 5);
+    r.criado_em = l.texto(col_contas::CRIADO_EM);
     return r;
 }
 
@@ -122,7 +123,7 @@ qint64 AuthManager::adicionar_acesso(qint64 conta_id, const QString& nome_identi
         const std::optional<db::Linha> conta =
             m_conn.consultar_um(QStringLiteral("SELECT limite_acessos FROM contas WHERE id = ?"), {conta_id});
         if (!conta) throw Erro(MSG_CONTA_NAO_ENCONTRADA);
-        const qint64 limite = conta->inteiro(QStringLiteral("limite_acessos"), 5);
+        const qint64 limite = conta->inteiro(col_contas::LIMITE_ACESSOS, 5);
         if (contar_acessos(m_conn, conta_id) >= limite)
             throw Erro(QStringLiteral("Essa conta já atingiu o limite de %1 acessos.").arg(limite));
     };
@@ -152,10 +153,10 @@ void AuthManager::remover_acesso(qint64 acesso_id) {
     const std::optional<db::Linha> acesso =
         m_conn.consultar_um(QStringLiteral("SELECT conta_id, username FROM acessos WHERE id = ?"), {acesso_id});
     if (!acesso) throw Erro(QStringLiteral("Acesso não encontrado."));
-    if (contar_acessos(m_conn, acesso->inteiro(QStringLiteral("conta_id"))) <= 1)
+    if (contar_acessos(m_conn, acesso->inteiro(col_acessos::CONTA_ID)) <= 1)
         throw Erro(QStringLiteral("Não é possível remover o último acesso da conta."));
     m_conn.executar(QStringLiteral("DELETE FROM recuperacao WHERE username = ?"),
-                    {acesso->texto(QStringLiteral("username"))});
+                    {acesso->texto(col_acessos::USERNAME)});
     m_conn.executar(QStringLiteral("DELETE FROM acessos WHERE id = ?"), {acesso_id});
     t.confirmar();
 }
@@ -188,23 +189,22 @@ QString AuthManager::pedir_recuperacao_por_identificacao(const QString& nome_log
     // An empty name would find the accounts that have none.
     const std::optional<db::Linha> conta = nome.isEmpty() ? std::nullopt : _conta_por_nome_login(nome);
     if (!conta) throw Erro(QStringLiteral("Não encontrei essa conta."));
-    const std::optional<db::Linha> acesso =
-        acesso_por_identificacao(m_conn, conta->inteiro(QStringLiteral("id")), pessoa);
+    const std::optional<db::Linha> acesso = acesso_por_identificacao(m_conn, conta->inteiro(col_contas::ID), pessoa);
     if (!acesso) throw Erro(QStringLiteral("Não encontrei esse nome de identificação nesta conta."));
-    const QString nome_guardado = acesso->texto(QStringLiteral("nome_identificacao"));
+    const QString nome_guardado = acesso->texto(col_acessos::NOME_IDENTIFICACAO);
 
     const QString codigo = QString::fromLatin1(bytes_aleatorios(4).toHex().toUpper());
     {
         db::Transacao t(m_conn);
         m_conn.executar(
             QStringLiteral("INSERT INTO recuperacao (username, codigo, usado, criado_em) VALUES (?, ?, 0, ?)"),
-            {acesso->texto(QStringLiteral("username")), sha256_hex(codigo), agora_iso()});
+            {acesso->texto(col_acessos::USERNAME), sha256_hex(codigo), agora_iso()});
         t.confirmar();
     }
 
     // The stored names: redefinir rebuilds the same path from them. They clean
     // to the same file name as the typed ones, which differ only in case.
-    const QString caminho = caminho_arquivo_recuperacao(conta->texto(QStringLiteral("nome_login")), nome_guardado);
+    const QString caminho = caminho_arquivo_recuperacao(conta->texto(col_contas::NOME_LOGIN), nome_guardado);
     const QString texto = QStringLiteral("OURIVEL - RECUPERAÇÃO DE SENHA\n") + QString(42, QLatin1Char('=')) +
                           QStringLiteral("\n\nNome da conta: ") + nome + QStringLiteral("\nNome de identificação: ") +
                           nome_guardado + QStringLiteral("\nCódigo de recuperação: ") + codigo + QLatin1Char('\n');
@@ -224,7 +224,7 @@ void AuthManager::redefinir(const QString& codigo, const QString& nova_senha, co
                        " ORDER BY id DESC LIMIT 1"),
         {sha256_hex(digitado)});
     if (!pedido) throw Erro(MSG_CODIGO_INVALIDO);
-    const QDateTime criado = QDateTime::fromString(pedido->texto(QStringLiteral("criado_em")), Qt::ISODate);
+    const QDateTime criado = QDateTime::fromString(pedido->texto(col_recuperacao::CRIADO_EM), Qt::ISODate);
     if (!criado.isValid() || relogio::agora() > criado.addSecs(qint64(RECUPERACAO_VALIDADE_MINUTOS) * 60))
         throw Erro(QStringLiteral("Código expirado. Peça um novo -- ele vale por %1 minutos.")
                        .arg(RECUPERACAO_VALIDADE_MINUTOS));
@@ -232,10 +232,10 @@ void AuthManager::redefinir(const QString& codigo, const QString& nova_senha, co
     const std::optional<db::Linha> acesso =
         m_conn.consultar_um(QStringLiteral("SELECT a.id, a.conta_id, a.nome_identificacao, c.nome_login"
                                            " FROM acessos a JOIN contas c ON c.id = a.conta_id WHERE a.username = ?"),
-                            {pedido->texto(QStringLiteral("username"))});
+                            {pedido->texto(col_recuperacao::USERNAME)});
     if (!acesso) throw Erro(QStringLiteral("Esse acesso não existe mais."));
-    const qint64 acesso_id = acesso->inteiro(QStringLiteral("id"));
-    if (_senha_em_uso_na_conta(acesso->inteiro(QStringLiteral("conta_id")), nova_senha, acesso_id))
+    const qint64 acesso_id = acesso->inteiro(col_acessos::ID);
+    if (_senha_em_uso_na_conta(acesso->inteiro(col_acessos::CONTA_ID), nova_senha, acesso_id))
         throw Erro(MSG_SENHA_EM_USO);
     const QString salt = _novo_salt();
     const QString hash = hash_senha(nova_senha, salt);
@@ -245,7 +245,7 @@ void AuthManager::redefinir(const QString& codigo, const QString& nova_senha, co
         // Only a code still unused: another window may have redeemed it while
         // the new password was being derived.
         m_conn.executar(QStringLiteral("UPDATE recuperacao SET usado = 1 WHERE id = ? AND usado = 0"),
-                        {pedido->inteiro(QStringLiteral("id"))});
+                        {pedido->inteiro(col_recuperacao::ID)});
         if (m_conn.alteracoes() != 1) throw Erro(MSG_CODIGO_INVALIDO);
         m_conn.executar(QStringLiteral("UPDATE acessos SET salt = ?, password_hash = ? WHERE id = ?"),
                         {salt, hash, acesso_id});
@@ -253,8 +253,8 @@ void AuthManager::redefinir(const QString& codigo, const QString& nova_senha, co
     }
     // The code in clear should not outlive its use; the password is already
     // changed, so a file that is gone or cannot be deleted changes nothing.
-    QFile::remove(caminho_arquivo_recuperacao(acesso->texto(QStringLiteral("nome_login"), QStringLiteral("")),
-                                              acesso->texto(QStringLiteral("nome_identificacao"))));
+    QFile::remove(caminho_arquivo_recuperacao(acesso->texto(col_contas::NOME_LOGIN, QStringLiteral("")),
+                                              acesso->texto(col_acessos::NOME_IDENTIFICACAO)));
 }
 
 // ---- profile and administration ----
@@ -290,8 +290,8 @@ void AuthManager::redefinir_admin(const QString& username, const QString& nova_s
     const std::optional<db::Linha> acesso =
         m_conn.consultar_um(QStringLiteral("SELECT id, conta_id FROM acessos WHERE username = ?"), {usuario});
     if (!acesso) throw Erro(MSG_USUARIO_NAO_ENCONTRADO);
-    const qint64 acesso_id = acesso->inteiro(QStringLiteral("id"));
-    if (_senha_em_uso_na_conta(acesso->inteiro(QStringLiteral("conta_id")), nova_senha, acesso_id))
+    const qint64 acesso_id = acesso->inteiro(col_acessos::ID);
+    if (_senha_em_uso_na_conta(acesso->inteiro(col_acessos::CONTA_ID), nova_senha, acesso_id))
         throw Erro(MSG_SENHA_EM_USO);
     const QString salt = _novo_salt();
     const QString hash = hash_senha(nova_senha, salt);
@@ -323,7 +323,7 @@ QString AuthManager::renomear_conta_login(qint64 conta_id, const QString& novo_n
              QStringLiteral(
                  "SELECT nome_login FROM contas WHERE id <> ? AND nome_login IS NOT NULL AND nome_login <> ''"),
              {conta_id}))
-        if (c.texto(QStringLiteral("nome_login")).toLower() == chave)
+        if (c.texto(col_contas::NOME_LOGIN).toLower() == chave)
             throw Erro(QStringLiteral("Já existe outra conta com o nome de login \"") + novo + QStringLiteral("\"."));
     m_conn.executar(QStringLiteral("UPDATE contas SET nome_login = ? WHERE id = ?"), {novo, conta_id});
     t.confirmar();
@@ -337,7 +337,7 @@ QString AuthManager::excluir_conta_admin(qint64 conta_id, bool apagar_banco) {
         const std::optional<db::Linha> conta =
             m_conn.consultar_um(QStringLiteral("SELECT db_path FROM contas WHERE id = ?"), {conta_id});
         if (!conta) throw Erro(MSG_CONTA_NAO_ENCONTRADA);
-        db_path = conta->texto(QStringLiteral("db_path"));
+        db_path = conta->texto(col_contas::DB_PATH);
         m_conn.executar(QStringLiteral("DELETE FROM recuperacao WHERE username IN"
                                        " (SELECT username FROM acessos WHERE conta_id = ?)"),
                         {conta_id});
@@ -418,17 +418,17 @@ bool AuthManager::senha_confere_outra_pessoa(const QString& nome_login, const QS
     if (nome.isEmpty() || senha.isEmpty()) return false;
     const std::optional<db::Linha> conta = _conta_por_nome_login(nome);
     if (!conta) return false;
-    const qint64 conta_id = conta->inteiro(QStringLiteral("id"));
+    const qint64 conta_id = conta->inteiro(col_contas::ID);
     const std::optional<db::Linha> acesso = acesso_por_identificacao(m_conn, conta_id, nome_identificacao.trimmed());
     if (!acesso) return false;
-    return _senha_em_uso_na_conta(conta_id, senha, acesso->inteiro(QStringLiteral("id")));
+    return _senha_em_uso_na_conta(conta_id, senha, acesso->inteiro(col_acessos::ID));
 }
 
 std::optional<RegistroConta> AuthManager::conta_dona_do_arquivo(const QString& caminho) {
     if (caminho.trimmed().isEmpty()) return std::nullopt;
     for (const db::Linha& c : m_conn.consultar(
              QStringLiteral("SELECT id, nome_login, db_path, limite_acessos, criado_em FROM contas ORDER BY id")))
-        if (mesmo_arquivo(c.texto(QStringLiteral("db_path")), caminho)) return registro_conta(c);
+        if (mesmo_arquivo(c.texto(col_contas::DB_PATH), caminho)) return registro_conta(c);
     return std::nullopt;
 }
 

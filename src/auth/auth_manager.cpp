@@ -1,6 +1,7 @@
 #include "auth/auth_manager.h"
 
 #include "auth/auth_interno.h"
+#include "auth/colunas_usuarios.h"
 #include "common/aleatorio.h"
 #include "common/erro.h"
 #include "common/valores.h"
@@ -122,11 +123,11 @@ void AuthManager::criar_tabelas() {
     {
         db::Transacao t(m_conn);
         m_conn.executar(SQL_USUARIOS);
-        adicionar_coluna(QStringLiteral("usuarios"), QStringLiteral("profile_photo"),
+        adicionar_coluna(col_usuarios::TABELA, col_usuarios::PROFILE_PHOTO,
                          QStringLiteral("ALTER TABLE usuarios ADD COLUMN profile_photo TEXT DEFAULT ''"));
         m_conn.executar(SQL_RECUPERACAO);
         m_conn.executar(SQL_CONTAS);
-        adicionar_coluna(QStringLiteral("contas"), QStringLiteral("nome_login"),
+        adicionar_coluna(col_contas::TABELA, col_contas::NOME_LOGIN,
                          QStringLiteral("ALTER TABLE contas ADD COLUMN nome_login TEXT DEFAULT ''"));
         m_conn.executar(SQL_INDICE_NOME_LOGIN);
         m_conn.executar(SQL_ACESSOS);
@@ -139,17 +140,17 @@ void AuthManager::criar_tabelas() {
     {
         db::Transacao t(m_conn);
         for (const db::Linha& u : m_conn.consultar(QStringLiteral("SELECT * FROM usuarios ORDER BY id"))) {
-            const QString username = u.texto(QStringLiteral("username"), QStringLiteral(""));
+            const QString username = u.texto(col_usuarios::USERNAME, QStringLiteral(""));
             if (m_conn.escalar(QStringLiteral("SELECT 1 FROM acessos WHERE username = ?"), {username}).isValid())
                 continue;
-            const QString criado_em = u.texto(QStringLiteral("criado_em"), QStringLiteral(""));
+            const QString criado_em = u.texto(col_usuarios::CRIADO_EM, QStringLiteral(""));
             m_conn.executar(QStringLiteral("INSERT INTO contas (db_path, limite_acessos, criado_em) VALUES (?, ?, ?)"),
-                            {u.texto(QStringLiteral("db_path"), QStringLiteral("")), LIMITE_PADRAO, criado_em});
+                            {u.texto(col_usuarios::DB_PATH, QStringLiteral("")), LIMITE_PADRAO, criado_em});
             m_conn.executar(SQL_INSERIR_ACESSO,
-                            {m_conn.ultimo_id(), username, u.texto(QStringLiteral("display_name"), QStringLiteral("")),
-                             u.texto(QStringLiteral("salt"), QStringLiteral("")),
-                             u.texto(QStringLiteral("password_hash"), QStringLiteral("")),
-                             u.texto(QStringLiteral("profile_photo"), QStringLiteral("")), criado_em});
+                            {m_conn.ultimo_id(), username, u.texto(col_usuarios::DISPLAY_NAME, QStringLiteral("")),
+                             u.texto(col_usuarios::SALT, QStringLiteral("")),
+                             u.texto(col_usuarios::PASSWORD_HASH, QStringLiteral("")),
+                             u.texto_se_existir(col_usuarios::PROFILE_PHOTO, QStringLiteral("")), criado_em});
         }
         t.confirmar();
     }
@@ -163,7 +164,7 @@ void AuthManager::criar_tabelas() {
         const auto sem_nome = m_conn.consultar(
             QStringLiteral("SELECT id FROM contas WHERE nome_login IS NULL OR nome_login = '' ORDER BY id"));
         for (const db::Linha& c : sem_nome) {
-            const qint64 conta_id = c.inteiro(QStringLiteral("id"));
+            const qint64 conta_id = c.inteiro(col_contas::ID);
             const QString nome =
                 m_conn
                     .escalar(QStringLiteral(
@@ -214,9 +215,9 @@ std::optional<db::Linha> AuthManager::_conta_por_nome_login(const QString& nome)
     const QString chave = nome.toLower();
     for (const db::Linha& c : m_conn.consultar(QStringLiteral(
              "SELECT id, nome_login FROM contas WHERE nome_login IS NOT NULL AND nome_login <> '' ORDER BY id")))
-        if (c.texto(QStringLiteral("nome_login")).toLower() == chave)
+        if (c.texto(col_contas::NOME_LOGIN).toLower() == chave)
             return m_conn.consultar_um(QStringLiteral("SELECT * FROM contas WHERE id = ?"),
-                                       {c.inteiro(QStringLiteral("id"))});
+                                       {c.inteiro(col_contas::ID)});
     return std::nullopt;
 }
 
@@ -225,7 +226,7 @@ void AuthManager::_verificar_nome_livre(const QString& nome, const QString& db_p
     // Different names can clean to the same file name ("João" and "jo_o"); two
     // accounts writing one finance file would mix their data.
     for (const db::Linha& c : m_conn.consultar(QStringLiteral("SELECT db_path FROM contas")))
-        if (mesmo_arquivo(c.texto(QStringLiteral("db_path")), db_path))
+        if (mesmo_arquivo(c.texto(col_contas::DB_PATH), db_path))
             throw Erro(QStringLiteral(
                 "Esse nome de conta usaria o mesmo arquivo de dados de outra conta. Escolha outro nome."));
 }
@@ -275,21 +276,20 @@ std::optional<senha::Acerto> AuthManager::_primeira_que_confere(const std::vecto
     std::vector<senha::Credencial> credenciais;
     credenciais.reserve(acessos.size());
     for (const db::Linha& a : acessos)
-        credenciais.push_back(
-            {a.texto(QStringLiteral("salt")).toUtf8(), a.texto(QStringLiteral("password_hash")).toUtf8()});
+        credenciais.push_back({a.texto(col_acessos::SALT).toUtf8(), a.texto(col_acessos::PASSWORD_HASH).toUtf8()});
     return senha::primeira_que_confere(senha.toUtf8(), credenciais);
 }
 
 RegistroAcesso AuthManager::_concluir_login(const db::Linha& acesso, const QString& senha, bool precisa_rehash) {
-    const QString username = acesso.texto(QStringLiteral("username"));
+    const QString username = acesso.texto(col_acessos::USERNAME);
     if (precisa_rehash) {
-        const QString antigo = acesso.texto(QStringLiteral("password_hash"));
-        const QString novo = hash_senha(senha, acesso.texto(QStringLiteral("salt")));
+        const QString antigo = acesso.texto(col_acessos::PASSWORD_HASH);
+        const QString novo = hash_senha(senha, acesso.texto(col_acessos::SALT));
         db::Transacao t(m_conn);
         // Only over the hash just checked: a password another window changed in
         // the meantime is not overwritten with the old one.
         m_conn.executar(QStringLiteral("UPDATE acessos SET password_hash = ? WHERE id = ? AND password_hash = ?"),
-                        {novo, acesso.inteiro(QStringLiteral("id")), antigo});
+                        {novo, acesso.inteiro(col_acessos::ID), antigo});
         t.confirmar();
     }
     std::optional<RegistroAcesso> registro = _registro_por_username(username);
@@ -304,7 +304,7 @@ RegistroAcesso AuthManager::login_por_senha(const QString& nome_login, const QSt
     if (!conta) return login(nome, senha);
     // Once the account is known there is no fallback: the password alone picks
     // the person, the first by id that accepts it.
-    const std::vector<db::Linha> acessos = _acessos_da_conta(conta->inteiro(QStringLiteral("id")), std::nullopt);
+    const std::vector<db::Linha> acessos = _acessos_da_conta(conta->inteiro(col_contas::ID), std::nullopt);
     const std::optional<senha::Acerto> acerto = _primeira_que_confere(acessos, senha);
     if (!acerto) throw Erro(QStringLiteral("Senha incorreta."));
     return _concluir_login(acessos[acerto->indice], senha, acerto->precisa_rehash);
@@ -316,7 +316,7 @@ RegistroAcesso AuthManager::login(const QString& usuario, const QString& senha) 
         QStringLiteral("SELECT id, username, salt, password_hash FROM acessos WHERE username = ?"), {username});
     if (!acesso) throw Erro(QStringLiteral("Usuário não encontrado."));
     const auto [confere, precisa_rehash] =
-        verificar_senha(senha, acesso->texto(QStringLiteral("salt")), acesso->texto(QStringLiteral("password_hash")));
+        verificar_senha(senha, acesso->texto(col_acessos::SALT), acesso->texto(col_acessos::PASSWORD_HASH));
     if (!confere) throw Erro(QStringLiteral("Senha incorreta."));
     return _concluir_login(*acesso, senha, precisa_rehash);
 }
@@ -338,16 +338,16 @@ std::optional<RegistroAcesso> AuthManager::_registro_por_username(const QString&
         {username});
     if (!l) return std::nullopt;
     RegistroAcesso r;
-    r.id = l->inteiro(QStringLiteral("id"));
-    r.username = l->texto(QStringLiteral("username"));
-    r.nome_identificacao = l->texto(QStringLiteral("nome_identificacao"));
+    r.id = l->inteiro(col_acessos::ID);
+    r.username = l->texto(col_acessos::USERNAME);
+    r.nome_identificacao = l->texto(col_acessos::NOME_IDENTIFICACAO);
     r.display_name = r.nome_identificacao;
-    r.profile_photo = l->texto(QStringLiteral("profile_photo"), QStringLiteral(""));
-    r.criado_em = l->texto(QStringLiteral("criado_em"));
-    r.conta_id = l->inteiro(QStringLiteral("conta_id"));
-    r.db_path = l->texto(QStringLiteral("db_path"));
-    r.limite_acessos = l->inteiro(QStringLiteral("limite_acessos"), LIMITE_PADRAO);
-    r.nome_login = l->texto(QStringLiteral("nome_login"), QStringLiteral(""));
+    r.profile_photo = l->texto(col_acessos::PROFILE_PHOTO, QStringLiteral(""));
+    r.criado_em = l->texto(col_acessos::CRIADO_EM);
+    r.conta_id = l->inteiro(col_acessos::CONTA_ID);
+    r.db_path = l->texto(col_contas::DB_PATH);
+    r.limite_acessos = l->inteiro(col_contas::LIMITE_ACESSOS, LIMITE_PADRAO);
+    r.nome_login = l->texto(col_contas::NOME_LOGIN, QStringLiteral(""));
     return r;
 }
 

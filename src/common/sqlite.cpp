@@ -2,6 +2,8 @@
 
 #include "common/erro.h"
 
+#include <QStringList>
+
 #include <sqlite3.h>
 
 #include <cstring>
@@ -35,6 +37,14 @@ QVariant ler_coluna(sqlite3_stmt* stmt, int i) {
 }
 
 }  // namespace
+
+bool leitura_estrita() {
+#ifdef OURIVEL_LEITURA_ESTRITA
+    return true;
+#else
+    return false;
+#endif
+}
 
 // ---- Colunas / Linha ----
 
@@ -88,9 +98,36 @@ QVariant Linha::valor_celula(const Celula& c) const {
     return QVariant();
 }
 
+void Linha::coluna_inexistente(const QString& coluna) const {
+    QStringList nomes;
+    for (const QString& n : colunas()) nomes << n;
+    qFatal("Leitura da coluna \"%s\", que não existe neste resultado (colunas: %s).", qUtf8Printable(coluna),
+           qUtf8Printable(nomes.join(QStringLiteral(", "))));
+}
+
 const Linha::Celula* Linha::celula_de(const QString& coluna) const {
     const int i = indice(coluna);
-    return i < 0 ? nullptr : &m_celulas[static_cast<size_t>(i)];
+    if (i >= 0) return &m_celulas[static_cast<size_t>(i)];
+#ifdef OURIVEL_LEITURA_ESTRITA
+    if (m_colunas) coluna_inexistente(coluna);
+#endif
+    return nullptr;
+}
+
+QVariant Linha::valor_se_existir(const QString& coluna) const {
+    return tem(coluna) ? valor(coluna) : QVariant();
+}
+
+QString Linha::texto_se_existir(const QString& coluna, const QString& padrao) const {
+    return tem(coluna) ? texto(coluna, padrao) : padrao;
+}
+
+double Linha::real_se_existir(const QString& coluna, double padrao) const {
+    return tem(coluna) ? real(coluna, padrao) : padrao;
+}
+
+qint64 Linha::inteiro_se_existir(const QString& coluna, qint64 padrao) const {
+    return tem(coluna) ? inteiro(coluna, padrao) : padrao;
 }
 
 QVariant Linha::valor(const QString& coluna) const {

@@ -24,6 +24,9 @@ namespace ourivel::db {
 
 using Parametros = std::vector<QVariant>;
 
+// True in builds where a row read of a column the result lacks aborts (see Linha).
+bool leitura_estrita();
+
 // Column names of a result, shared by all its rows, with a name index.
 struct Colunas {
     explicit Colunas(std::vector<QString> nomes);
@@ -32,8 +35,17 @@ struct Colunas {
     QHash<QString, int> mapa;
 };
 
-// One result row, read by column name. Missing columns read as the default, so
-// code written for the newest schema also reads rows of older files.
+// One result row, read by column name.
+//
+// Reading a name that is no column of the result is a programming error (a
+// misspelt name would otherwise quietly read 0). In builds made with
+// OURIVEL_LEITURA_ESTRITA (the test and sanitizer builds) it aborts the program
+// with the name and the result's columns; in other builds it reads as the
+// default, as it always has. Code that reads rows of older shapes on purpose
+// (a file not yet migrated, a legacy database, a row a caller built with only
+// some fields) uses the *_se_existir reads, which give the default for a
+// column the row really lacks in every build. A row with no columns at all
+// (default-constructed: "no row") reads every name as the default.
 //
 // A row keeps the engine's values as they came: numbers in place and the bytes
 // of all its texts in one buffer, decoded only when read. Listing tens of
@@ -54,6 +66,13 @@ public:
     QString texto(const QString& coluna, const QString& padrao = QString()) const;
     double real(const QString& coluna, double padrao = 0.0) const;
     qint64 inteiro(const QString& coluna, qint64 padrao = 0) const;
+
+    // The same reads for a column that rows of older shapes may lack: absent
+    // gives the default in every build.
+    QVariant valor_se_existir(const QString& coluna) const;
+    QString texto_se_existir(const QString& coluna, const QString& padrao = QString()) const;
+    double real_se_existir(const QString& coluna, double padrao = 0.0) const;
+    qint64 inteiro_se_existir(const QString& coluna, qint64 padrao = 0) const;
 
     // Sets a column of this copy of the row (adding it when missing); used by
     // callers that enrich rows with computed fields.
@@ -77,7 +96,9 @@ private:
     };
 
     int indice(const QString& coluna) const;
-    const Celula* celula_de(const QString& coluna) const;  // null when the column is missing
+    // Null when the column is missing (a strict build aborts instead, see above).
+    const Celula* celula_de(const QString& coluna) const;
+    [[noreturn]] void coluna_inexistente(const QString& coluna) const;
     QVariant valor_celula(const Celula& c) const;
 
     std::shared_ptr<const Colunas> m_colunas;

@@ -357,17 +357,18 @@ QString texto_titulo_conta(const QString& titular, const QString& banco, const Q
 
 QString texto_conta_com_saldo(const db::Linha& row) {
     try {
-        const QString titular = row.texto(QStringLiteral("titular_nome")).trimmed();
-        const QString banco = row.texto(QStringLiteral("banco_nome")).trimmed();
-        const QString nome = row.texto(QStringLiteral("nome")).trimmed();
+        // Rows of files not yet migrated lack the holder and the bank.
+        const QString titular = row.texto_se_existir(QStringLiteral("titular_nome")).trimmed();
+        const QString banco = row.texto_se_existir(QStringLiteral("banco_nome")).trimmed();
+        const QString nome = row.texto_se_existir(QStringLiteral("nome")).trimmed();
         QString base;
         if (!titular.isEmpty() || !banco.isEmpty())
             base = montar_nome_conta(titular, banco);
         else
             base = nome.isEmpty() ? montar_nome_conta(titular, banco) : nome;
-        return base + QStringLiteral(" • ") + dinheiro(row.valor(QStringLiteral("valor")));
+        return base + QStringLiteral(" • ") + dinheiro(row.valor_se_existir(QStringLiteral("valor")));
     } catch (const std::exception&) {
-        return row.texto(QStringLiteral("nome"));
+        return row.texto_se_existir(QStringLiteral("nome"));
     }
 }
 

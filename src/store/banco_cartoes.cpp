@@ -4,6 +4,7 @@
 #include "common/erro.h"
 #include "common/relogio.h"
 #include "common/valores.h"
+#include "store/colunas_banco.h"
 
 #include <QSet>
 
@@ -172,10 +173,10 @@ LimiteCartao Banco::limite_cartao(const QString& nome, const std::optional<qint6
     const std::optional<db::Linha> cartao =
         m_conn.consultar_um(QStringLiteral("SELECT * FROM cartoes WHERE nome = ?"), {nome});
     if (!cartao) throw Erro(MSG_CARTAO_NAO_ENCONTRADO);
-    const QString conta = cartao->texto(QStringLiteral("banco_vinculado")).trimmed();
+    const QString conta = cartao->texto(col_cartoes::BANCO_VINCULADO).trimmed();
     LimiteCartao r;
     if (conta.isEmpty()) {
-        r.limite = cartao->real(QStringLiteral("limite_total"));
+        r.limite = cartao->real(col_cartoes::LIMITE_TOTAL);
         r.usado = gasto_cartao(nome, ignorar_despesa_id);
     } else {
         r.limite = limite_da_conta(conta);
@@ -191,8 +192,8 @@ std::vector<LimiteConta> Banco::limite_por_conta() {
     double sem_conta = 0;
     for (const db::Linha& c :
          m_conn.consultar(QStringLiteral("SELECT banco_vinculado, limite_total FROM cartoes ORDER BY id"))) {
-        const QString conta = c.texto(QStringLiteral("banco_vinculado")).trimmed();
-        const double limite = c.real(QStringLiteral("limite_total"));
+        const QString conta = c.texto(col_cartoes::BANCO_VINCULADO).trimmed();
+        const double limite = c.real(col_cartoes::LIMITE_TOTAL);
         if (conta.isEmpty()) {
             sem_conta += limite;
             continue;
@@ -242,10 +243,10 @@ std::vector<ResumoCartao> Banco::resumo_cartoes() {
     const std::vector<db::Linha> cartoes = listar_cartoes();
     QHash<QString, double> limite_conta;
     for (const db::Linha& c : cartoes) {
-        const QString conta = c.texto(QStringLiteral("banco_vinculado")).trimmed();
+        const QString conta = c.texto(col_cartoes::BANCO_VINCULADO).trimmed();
         if (conta.isEmpty()) continue;
         double& limite = limite_conta[conta];
-        limite = std::max(limite, c.real(QStringLiteral("limite_total")));
+        limite = std::max(limite, c.real(col_cartoes::LIMITE_TOTAL));
     }
     const GastosAbertos gastos = gastos_abertos();
 
@@ -253,24 +254,24 @@ std::vector<ResumoCartao> Banco::resumo_cartoes() {
     resumo.reserve(cartoes.size());
     for (const db::Linha& c : cartoes) {
         ResumoCartao r;
-        r.id = c.inteiro(QStringLiteral("id"));
-        r.nome = c.texto(QStringLiteral("nome"));
-        r.tipo = c.texto(QStringLiteral("tipo")).trimmed().isEmpty() ? TIPO_FISICO : c.texto(QStringLiteral("tipo"));
-        r.banco_vinculado = c.texto(QStringLiteral("banco_vinculado"));
+        r.id = c.inteiro(col_cartoes::ID);
+        r.nome = c.texto(col_cartoes::NOME);
+        r.tipo = c.texto(col_cartoes::TIPO).trimmed().isEmpty() ? TIPO_FISICO : c.texto(col_cartoes::TIPO);
+        r.banco_vinculado = c.texto(col_cartoes::BANCO_VINCULADO);
         r.usado_no_cartao = gastos.por_cartao.value(r.nome, 0.0);
         const QString conta = r.banco_vinculado.trimmed();
         if (conta.isEmpty()) {
-            r.limite = c.real(QStringLiteral("limite_total"));
+            r.limite = c.real(col_cartoes::LIMITE_TOTAL);
             r.usado = r.usado_no_cartao;
         } else {
             r.limite = limite_conta.value(conta, 0.0);
             r.usado = gastos.por_conta.value(conta, 0.0);
         }
         r.disponivel = r.limite - r.usado;
-        r.juros = c.real(QStringLiteral("juros_mes"));
-        r.juros_parcelado = c.real(QStringLiteral("juros_parcelado_mes"));
-        r.fechamento = formatar_dia_texto(c.texto(QStringLiteral("fechamento")));
-        r.vencimento = formatar_dia_texto(c.texto(QStringLiteral("vencimento")));
+        r.juros = c.real(col_cartoes::JUROS_MES);
+        r.juros_parcelado = c.real(col_cartoes::JUROS_PARCELADO_MES);
+        r.fechamento = formatar_dia_texto(c.texto(col_cartoes::FECHAMENTO));
+        r.vencimento = formatar_dia_texto(c.texto(col_cartoes::VENCIMENTO));
         resumo.push_back(std::move(r));
     }
     return resumo;
@@ -347,7 +348,7 @@ QString Banco::adicionar_cartao(const QString& nome, const QVariant& limite, dou
                          d.digitos, d.tipo, usuario_atual, usuario_atual});
     }
     gravar_limite_da_conta(m_conn, d.conta, d.limite);
-    renumerar(QStringLiteral("cartoes"));
+    renumerar(col_cartoes::TABELA);
     concluir(transacao);
     return d.nome;
 }
@@ -368,8 +369,8 @@ QString Banco::atualizar_cartao(qint64 cid, const QString& nome, const QVariant&
     if (m_conn.escalar(QStringLiteral("SELECT 1 FROM cartoes WHERE nome = ? AND id <> ?"), {d.nome, cid}).isValid())
         throw Erro(QStringLiteral("Já existe outro cartão com o nome \"") + d.nome +
                    QStringLiteral("\". Escolha outro nome."));
-    const QString nome_antigo = atual->texto(QStringLiteral("nome"));
-    const double limite_proprio = atual->real(QStringLiteral("limite_total"));
+    const QString nome_antigo = atual->texto(col_cartoes::NOME);
+    const double limite_proprio = atual->real(col_cartoes::LIMITE_TOTAL);
 
     // What the limit must still cover once the card is in its account: the
     // open purchases of every card there, this one included even when it is
@@ -381,7 +382,7 @@ QString Banco::atualizar_cartao(qint64 cid, const QString& nome, const QVariant&
     // the account's only card.
     const QVariant dos_outros = m_conn.escalar(
         QStringLiteral("SELECT max(limite_total) FROM cartoes WHERE banco_vinculado = ? AND id <> ?"), {d.conta, cid});
-    const bool ja_na_conta = atual->texto(QStringLiteral("banco_vinculado")).trimmed() == d.conta;
+    const bool ja_na_conta = atual->texto(col_cartoes::BANCO_VINCULADO).trimmed() == d.conta;
     double limite_vigente = dos_outros.isNull() ? limite_proprio : dos_outros.toDouble();
     if (ja_na_conta) limite_vigente = std::max(limite_vigente, limite_proprio);
     // Only a lower limit is measured against the usage: an account already over
@@ -408,10 +409,10 @@ QString Banco::atualizar_cartao(qint64 cid, const QString& nome, const QVariant&
 void Banco::excluir_cartao(qint64 cid) {
     db::Transacao transacao(m_conn);
     const std::optional<db::Linha> cartao = obter_cartao(cid);
-    if (cartao && passa_de_meio_centavo(gasto_cartao(cartao->texto(QStringLiteral("nome")))))
+    if (cartao && passa_de_meio_centavo(gasto_cartao(cartao->texto(col_cartoes::NOME))))
         throw Erro(QStringLiteral("Esse cartão tem despesas abertas. Quite ou edite as despesas antes de excluir."));
     m_conn.executar(QStringLiteral("DELETE FROM cartoes WHERE id = ?"), {cid});
-    renumerar(QStringLiteral("cartoes"));
+    renumerar(col_cartoes::TABELA);
     concluir(transacao);
 }
 
@@ -440,9 +441,9 @@ double Banco::aplicar_credito_fatura(const QString& cartao_nome, double valor_cr
         cmd.vincular(1, cartao);
         while (cmd.proxima()) {
             const db::Linha l = cmd.linha();
-            abertas.push_back({l.inteiro(QStringLiteral("id")), chave_vencimento(l.texto(QStringLiteral("vencimento"))),
-                               l.real(QStringLiteral("valor_total")), l.real(QStringLiteral("valor_pago")),
-                               status_planilha(l.valor(QStringLiteral("status")))});
+            abertas.push_back({l.inteiro(col_despesas::ID), chave_vencimento(l.texto(col_despesas::VENCIMENTO)),
+                               l.real(col_despesas::VALOR_TOTAL), l.real(col_despesas::VALOR_PAGO),
+                               status_planilha(l.valor(col_despesas::STATUS))});
         }
     }
     // Rows the status normalisation calls closed are not open either.

@@ -4,6 +4,7 @@
 #include "common/erro.h"
 #include "common/relogio.h"
 #include "common/valores.h"
+#include "store/colunas_banco.h"
 
 #include <algorithm>
 #include <tuple>
@@ -11,13 +12,6 @@
 namespace ourivel {
 
 namespace {
-
-const QString COL_ID = QStringLiteral("id");
-const QString COL_NOME = QStringLiteral("nome");
-const QString COL_TITULAR = QStringLiteral("titular_nome");
-const QString COL_BANCO = QStringLiteral("banco_nome");
-const QString COL_TIPO = QStringLiteral("tipo");
-const QString COL_VALOR = QStringLiteral("valor");
 
 const QString TIPO_PADRAO = QStringLiteral("Banco");
 const QString TIPO_ENTRADA = QStringLiteral("Entrada de saldo");
@@ -47,9 +41,9 @@ DadosConta normalizar_conta(const QString& titular_nome, const QString& banco_no
 using ChaveBusca = std::tuple<int, QString, QString, QString>;
 
 ChaveBusca chave_busca(const db::Linha& conta, const QString& termo) {
-    const QString titular = normalizar_texto_busca(conta.texto(COL_TITULAR));
-    const QString banco = normalizar_texto_busca(conta.texto(COL_BANCO));
-    const QString nome = normalizar_texto_busca(conta.texto(COL_NOME));
+    const QString titular = normalizar_texto_busca(conta.texto(col_saldos::TITULAR_NOME));
+    const QString banco = normalizar_texto_busca(conta.texto(col_saldos::BANCO_NOME));
+    const QString nome = normalizar_texto_busca(conta.texto(col_saldos::NOME));
     int grupo = 0;
     if (!termo.isEmpty()) {
         if (titular.startsWith(termo))
@@ -108,7 +102,7 @@ std::vector<db::Linha> Banco::listar_saldos_ordenados(const QString& busca) {
 
 QStringList Banco::opcoes_contas_para_cartao(const QString& busca) {
     QStringList nomes;
-    for (const db::Linha& conta : listar_saldos_ordenados(busca)) nomes.append(conta.texto(COL_NOME));
+    for (const db::Linha& conta : listar_saldos_ordenados(busca)) nomes.append(conta.texto(col_saldos::NOME));
     return nomes;
 }
 
@@ -124,9 +118,9 @@ QString Banco::resolver_nome_saldo(const QString& texto) {
     if (contas.empty()) return QString();
     const QString alvo = normalizar_texto_busca(digitado);
     for (const db::Linha& conta : contas)
-        if (normalizar_texto_busca(conta.texto(COL_NOME)) == alvo) return conta.texto(COL_NOME);
+        if (normalizar_texto_busca(conta.texto(col_saldos::NOME)) == alvo) return conta.texto(col_saldos::NOME);
     // An account box always names some account: the best match of the search.
-    return contas.front().texto(COL_NOME);
+    return contas.front().texto(col_saldos::NOME);
 }
 
 std::optional<db::Linha> Banco::obter_saldo_por_nome(const QString& nome) {
@@ -139,13 +133,13 @@ std::optional<db::Linha> Banco::obter_saldo_por_id(qint64 sid) {
 
 double Banco::saldo_disponivel(const QString& nome) {
     const auto conta = obter_saldo_por_nome(nome.trimmed());
-    return conta ? conta->real(COL_VALOR) : 0.0;
+    return conta ? conta->real(col_saldos::VALOR) : 0.0;
 }
 
 std::vector<ResumoTitular> Banco::resumo_saldos_por_titular() {
     std::vector<ResumoTitular> resumo;
     for (const db::Linha& conta : listar_saldos()) {
-        QString titular = conta.texto(COL_TITULAR).trimmed();
+        QString titular = conta.texto(col_saldos::TITULAR_NOME).trimmed();
         if (titular.isEmpty()) titular = QStringLiteral("Sem titular");
         auto grupo =
             std::find_if(resumo.begin(), resumo.end(), [&](const ResumoTitular& r) { return r.titular == titular; });
@@ -153,11 +147,11 @@ std::vector<ResumoTitular> Banco::resumo_saldos_por_titular() {
             resumo.push_back(ResumoTitular{titular, 0, {}});
             grupo = std::prev(resumo.end());
         }
-        QString banco = conta.texto(COL_BANCO).trimmed();
-        if (banco.isEmpty()) banco = conta.texto(COL_NOME);
-        const double valor = conta.real(COL_VALOR);
+        QString banco = conta.texto(col_saldos::BANCO_NOME).trimmed();
+        if (banco.isEmpty()) banco = conta.texto(col_saldos::NOME);
+        const double valor = conta.real(col_saldos::VALOR);
         grupo->total += valor;
-        grupo->contas.push_back(ContaDoTitular{banco, valor, conta.texto(COL_TIPO)});
+        grupo->contas.push_back(ContaDoTitular{banco, valor, conta.texto(col_saldos::TIPO)});
     }
     return resumo;
 }
@@ -167,7 +161,7 @@ QStringList Banco::listar_titulares_contas() {
         return sem_repetidos(m_conn.consultar(QStringLiteral("SELECT titular_nome FROM saldos "
                                                              "WHERE trim(coalesce(titular_nome, '')) <> '' "
                                                              "ORDER BY lower(trim(titular_nome))")),
-                             COL_TITULAR);
+                             col_saldos::TITULAR_NOME);
     } catch (const Erro&) {
         return {};
     }
@@ -178,7 +172,7 @@ QStringList Banco::listar_bancos_contas() {
         return sem_repetidos(m_conn.consultar(QStringLiteral("SELECT banco_nome FROM saldos "
                                                              "WHERE trim(coalesce(banco_nome, '')) <> '' "
                                                              "ORDER BY lower(trim(banco_nome))")),
-                             COL_BANCO);
+                             col_saldos::BANCO_NOME);
     } catch (const Erro&) {
         return {};
     }
@@ -191,7 +185,7 @@ QStringList Banco::listar_bancos_por_titular(const QString& titular) {
         m_conn.consultar(QStringLiteral("SELECT banco_nome FROM saldos "
                                         "WHERE lower(trim(coalesce(titular_nome, ''))) = lower(?) ORDER BY id"),
                          {alvo}),
-        COL_BANCO);
+        col_saldos::BANCO_NOME);
     return bancos.isEmpty() ? listar_bancos_contas() : bancos;
 }
 
@@ -242,7 +236,7 @@ void Banco::atualizar_saldo(qint64 sid, const QString& titular_nome, const QStri
 
     // Cards name their account and card expenses their card by text, so they
     // follow the rename; other references keep the old text on purpose.
-    const QString antigo = conta->texto(COL_NOME);
+    const QString antigo = conta->texto(col_saldos::NOME);
     if (antigo != d.nome) {
         m_conn.executar(QStringLiteral("UPDATE cartoes SET banco_vinculado = ?, atualizado_em = ? "
                                        "WHERE banco_vinculado = ?"),
@@ -302,7 +296,7 @@ Retirada conferir_retirada(Banco& banco, const QString& origem, double valor, co
     const auto conta = banco.obter_saldo_por_nome(r.origem);
     if (!conta) throw Erro(QStringLiteral("Conta de origem não encontrada."));
     if (destino && !banco.conta_existe(*destino)) throw Erro(QStringLiteral("Conta de destino não encontrada."));
-    r.saldo_origem = conta->real(COL_VALOR);
+    r.saldo_origem = conta->real(col_saldos::VALOR);
     if (excede(valor, r.saldo_origem, FOLGA_TRANSFERENCIA))
         throw Erro(QStringLiteral("Saldo insuficiente em ") + r.origem + QStringLiteral(". Disponível: ") +
                    dinheiro(r.saldo_origem));
@@ -358,9 +352,9 @@ std::pair<double, std::optional<QString>> Banco::saldo_na_data(qint64 saldo_id, 
                                                            "WHERE saldo_id = ? AND data <= ? "
                                                            "ORDER BY data DESC LIMIT 1"),
                                             {saldo_id, data_iso});
-    if (ancora) return {ancora->real(COL_VALOR), ancora->texto(QStringLiteral("data"))};
+    if (ancora) return {ancora->real(col_saldo_historico::VALOR), ancora->texto(col_saldo_historico::DATA)};
     const auto conta = obter_saldo_por_id(saldo_id);
-    return {conta ? conta->real(COL_VALOR) : 0.0, std::nullopt};
+    return {conta ? conta->real(col_saldos::VALOR) : 0.0, std::nullopt};
 }
 
 std::vector<db::Linha> Banco::listar_saldo_historico(qint64 saldo_id) {
@@ -387,23 +381,23 @@ void Banco::verificar_proximos_pagamentos() {
     db::Transacao t(m_conn);
     const QString agora = agora_iso();
     for (const db::Linha& conta : devidas()) {
-        const double valor = conta.real(QStringLiteral("proximo_pagamento_valor"));
+        const double valor = conta.real(col_saldos::PROXIMO_PAGAMENTO_VALOR);
         // A scheduled amount may carry floating-point residue from older
         // versions; half a centavo or less is not credited.
         if (!passa_de_meio_centavo(valor)) continue;
         QString proxima;
         try {
-            proxima = proximo_vencimento_recorrente(conta.texto(QStringLiteral("proximo_pagamento_data")));
+            proxima = proximo_vencimento_recorrente(conta.texto(col_saldos::PROXIMO_PAGAMENTO_DATA));
         } catch (const ErroConversao&) {
             // A date that cannot be read cannot be moved forward; crediting it
             // would repeat at every opening, so it waits for the user to fix it.
             continue;
         }
-        const QString nome = conta.texto(COL_NOME);
+        const QString nome = conta.texto(col_saldos::NOME);
         m_conn.executar(QStringLiteral("UPDATE saldos SET valor = coalesce(valor, 0) + ?, "
                                        "proximo_pagamento_data = ?, atualizado_em = ? WHERE id = ?"),
-                        {valor, proxima, agora, conta.inteiro(COL_ID)});
-        QString rotulo = conta.texto(QStringLiteral("proximo_pagamento_descricao")).trimmed();
+                        {valor, proxima, agora, conta.inteiro(col_saldos::ID)});
+        QString rotulo = conta.texto(col_saldos::PROXIMO_PAGAMENTO_DESCRICAO).trimmed();
         if (rotulo.isEmpty()) rotulo = TIPO_PROGRAMADO;
         registrar_movimentacao(TIPO_PROGRAMADO, rotulo + QStringLiteral(" -- ") + nome, valor, rotulo, nome, QString(),
                                QStringLiteral("Creditado automaticamente (próximo pagamento programado)."));

@@ -4,6 +4,7 @@
 #include "common/datas.h"
 #include "common/erro.h"
 #include "common/valores.h"
+#include "store/colunas_banco.h"
 
 #include <QHash>
 
@@ -27,12 +28,12 @@ db::Linha exigir_despesa(Banco& banco, qint64 did) {
 }
 
 // Sets the given columns of one expense and refreshes its audit columns. Column
-// names come only from the callers' literals.
-void atualizar_campos(Banco& banco, qint64 did, std::initializer_list<std::pair<const char*, QVariant>> campos) {
+// names come only from col_despesas.
+void atualizar_campos(Banco& banco, qint64 did, std::initializer_list<std::pair<QString, QVariant>> campos) {
     QString sql = QStringLiteral("UPDATE despesas SET ");
     db::Parametros parametros;
     for (const auto& [coluna, valor] : campos) {
-        sql += QLatin1String(coluna) + QStringLiteral(" = ?, ");
+        sql += coluna + QStringLiteral(" = ?, ");
         parametros.push_back(valor);
     }
     sql += QStringLiteral("atualizado_em = ?, atualizado_por = ? WHERE id = ?");
@@ -72,21 +73,23 @@ bool disparar_nao_vou_pagar(Banco& banco, qint64 did, const QString& status, boo
 
 // ---- computed view ----
 
+// Callers may hand in rows built with only the amounts they have (a dialog's
+// preview), so a missing rate or paid amount is 0.
 double Banco::juros_dia_despesa(const db::Linha& despesa) {
-    return despesa.real(QStringLiteral("juros_dia"), 0.0);
+    return despesa.real_se_existir(col_despesas::JUROS_DIA, 0.0);
 }
 
 DespesaCalculada Banco::calcular_despesa(const db::Linha& despesa) {
     DespesaCalculada c;
-    const double total = despesa.real(QStringLiteral("valor_total"), 0.0);
-    const double pago = despesa.real(QStringLiteral("valor_pago"), 0.0);
+    const double total = despesa.real(col_despesas::VALOR_TOTAL, 0.0);
+    const double pago = despesa.real_se_existir(col_despesas::VALOR_PAGO, 0.0);
     c.base_aberta = std::max(0.0, total - pago);
-    c.dias = dias_ate(despesa.texto(QStringLiteral("vencimento")));
+    c.dias = dias_ate(despesa.texto(col_despesas::VENCIMENTO));
     if (c.dias && *c.dias < 0 && passa_de_meio_centavo(c.base_aberta)) c.dias_atraso = -*c.dias;
     c.juros_dia = juros_dia_despesa(despesa);
     c.juros = c.base_aberta * (c.juros_dia / 100.0) * c.dias_atraso;
     c.a_pagar = std::max(0.0, c.base_aberta + c.juros);
-    c.status = status_planilha(despesa.valor(QStringLiteral("status")));
+    c.status = status_planilha(despesa.valor(col_despesas::STATUS));
     // The totals run this over every open row, so the status is normalised once.
     if (STATUS_ENCERRADOS.contains(c.status)) {
         c.base_aberta = 0;
@@ -124,10 +127,10 @@ struct ChaveUrgencia {
 class ClassificadorUrgencia {
 public:
     ChaveUrgencia chave(const db::Linha& linha) {
-        const QString st = linha.texto(QStringLiteral("status"));
+        const QString st = linha.texto(col_despesas::STATUS);
         auto enc = m_encerrado.constFind(st);
         if (enc == m_encerrado.cend()) enc = m_encerrado.insert(st, status_encerrado(st));
-        QString venc = linha.texto(QStringLiteral("vencimento"));
+        QString venc = linha.texto(col_despesas::VENCIMENTO);
         const bool sem_data = venc.isEmpty();
         if (sem_data) venc = QStringLiteral("9999-12-31");
         auto pos = m_indice.constFind(venc);
@@ -137,7 +140,7 @@ public:
             vencimentos.push_back(venc);
             pos = m_indice.insert(venc, static_cast<int>(vencimentos.size()) - 1);
         }
-        return {*enc ? 3 : m_grupo_aberto[static_cast<size_t>(*pos)], *pos, linha.inteiro(QStringLiteral("id"))};
+        return {*enc ? 3 : m_grupo_aberto[static_cast<size_t>(*pos)], *pos, linha.inteiro(col_despesas::ID)};
     }
 
     std::vector<QString> vencimentos;  // distinct due texts, by first appearance
@@ -321,8 +324,7 @@ void Banco::atualizar_status(bool forcar) {
             m_conn.preparar(QStringLiteral("UPDATE despesas SET status = ?, atualizado_em = ? WHERE id = ?"));
         for (const db::Linha& l : legados) {
             upd.reiniciar();
-            upd.vincular_todos(
-                {status_planilha(l.valor(QStringLiteral("status"))), agora, l.inteiro(QStringLiteral("id"))});
+            upd.vincular_todos({status_planilha(l.valor(col_despesas::STATUS)), agora, l.inteiro(col_despesas::ID)});
             upd.executar();
         }
     }
@@ -431,31 +433,31 @@ void Banco::atualizar_despesa(qint64 did, const QString& nome, const QString& ca
     const std::optional<db::Linha> atual = obter_despesa(did);
     QVariant data_pagamento;
     if (status_pago(st)) {
-        const QString guardada = atual ? atual->texto(QStringLiteral("data_pagamento")) : QString();
+        const QString guardada = atual ? atual->texto(col_despesas::DATA_PAGAMENTO) : QString();
         data_pagamento = guardada.isEmpty() ? hoje_iso() : guardada;
     }
     const QString quem =
-        (quem_pagou ? *quem_pagou : (atual ? atual->texto(QStringLiteral("quem_pagou")) : QString())).trimmed();
+        (quem_pagou ? *quem_pagou : (atual ? atual->texto(col_despesas::QUEM_PAGOU) : QString())).trimmed();
 
     atualizar_campos(*this, did,
-                     {{"nome", n},
-                      {"categoria", categoria},
-                      {"valor_total", total},
-                      {"valor_pago", pago},
-                      {"vencimento", venc},
-                      {"status", st},
-                      {"prioridade", prio},
-                      {"juros_dia", juros},
-                      {"cartao_nome", c},
-                      {"permanente", recorrente ? 1 : 0},
-                      {"data_pagamento", data_pagamento},
-                      {"parcelado", parcelado ? 1 : 0},
-                      {"parcelas_total", parcelas_total},
-                      {"parcela_atual", parcela_atual},
-                      {"grupo_parcelamento", grupo_parcelamento},
-                      {"juros_parcelado_mes", juros_parcelado_mes},
-                      {"conta_vinculada", conta},
-                      {"quem_pagou", quem}});
+                     {{col_despesas::NOME, n},
+                      {col_despesas::CATEGORIA, categoria},
+                      {col_despesas::VALOR_TOTAL, total},
+                      {col_despesas::VALOR_PAGO, pago},
+                      {col_despesas::VENCIMENTO, venc},
+                      {col_despesas::STATUS, st},
+                      {col_despesas::PRIORIDADE, prio},
+                      {col_despesas::JUROS_DIA, juros},
+                      {col_despesas::CARTAO_NOME, c},
+                      {col_despesas::PERMANENTE, recorrente ? 1 : 0},
+                      {col_despesas::DATA_PAGAMENTO, data_pagamento},
+                      {col_despesas::PARCELADO, parcelado ? 1 : 0},
+                      {col_despesas::PARCELAS_TOTAL, parcelas_total},
+                      {col_despesas::PARCELA_ATUAL, parcela_atual},
+                      {col_despesas::GRUPO_PARCELAMENTO, grupo_parcelamento},
+                      {col_despesas::JUROS_PARCELADO_MES, juros_parcelado_mes},
+                      {col_despesas::CONTA_VINCULADA, conta},
+                      {col_despesas::QUEM_PAGOU, quem}});
     disparar_nao_vou_pagar(*this, did, st, recorrente);
     if (confirmado) definir_ok_despesa(did, *confirmado);
     concluir(transacao);
@@ -465,17 +467,17 @@ void Banco::atualizar_despesa(qint64 did, const QString& nome, const QString& ca
 
 std::optional<qint64> Banco::gerar_proxima_ocorrencia_recorrente(qint64 did) {
     const std::optional<db::Linha> d = obter_despesa(did);
-    if (!d || d->inteiro(QStringLiteral("permanente")) != 1) return std::nullopt;
-    const QString venc = d->texto(QStringLiteral("vencimento")).trimmed();
+    if (!d || d->inteiro(col_despesas::PERMANENTE) != 1) return std::nullopt;
+    const QString venc = d->texto(col_despesas::VENCIMENTO).trimmed();
     // A due date nobody can read has no "next month"; refusing here would make
     // the status change that triggered it fail for a reason the user cannot see.
     if (venc.isEmpty() || !ler_data_iso(venc).isValid()) return std::nullopt;
     const QString proximo = proximo_vencimento_recorrente(venc);
 
-    const QString nome = d->texto(QStringLiteral("nome"));
-    const QString categoria = d->texto(QStringLiteral("categoria"));
-    const QString cartao = d->texto(QStringLiteral("cartao_nome"));
-    const QString conta = d->texto(QStringLiteral("conta_vinculada"));
+    const QString nome = d->texto(col_despesas::NOME);
+    const QString categoria = d->texto(col_despesas::CATEGORIA);
+    const QString cartao = d->texto(col_despesas::CARTAO_NOME);
+    const QString conta = d->texto(col_despesas::CONTA_VINCULADA);
 
     db::Transacao transacao(m_conn);
     // Settling the same month twice must not stack a second next occurrence.
@@ -493,8 +495,8 @@ std::optional<qint64> Banco::gerar_proxima_ocorrencia_recorrente(qint64 did) {
                        "prioridade, juros_dia, cartao_nome, permanente, data_pagamento, conta_vinculada, criado_em, "
                        "atualizado_em, criado_por, atualizado_por) "
                        "VALUES (?, ?, ?, 0, ?, ?, ?, 0, ?, 1, NULL, ?, ?, ?, ?, ?)"),
-        {nome, categoria, d->real(QStringLiteral("valor_total")), proximo, STATUS_PENDENTE,
-         d->texto(QStringLiteral("prioridade")), cartao, conta, agora, agora, usuario_atual, usuario_atual});
+        {nome, categoria, d->real(col_despesas::VALOR_TOTAL), proximo, STATUS_PENDENTE,
+         d->texto(col_despesas::PRIORIDADE), cartao, conta, agora, agora, usuario_atual, usuario_atual});
     const qint64 novo = m_conn.ultimo_id();
     concluir(transacao);
     return novo;
@@ -508,11 +510,11 @@ void Banco::definir_status_despesa(qint64 did, const QString& novo_status) {
     const QString st = status_planilha(novo_status);
     const bool pago = status_pago(st);
     atualizar_campos(*this, did,
-                     {{"status", st},
-                      {"valor_pago", pago ? d.real(QStringLiteral("valor_total")) : 0.0},
-                      {"data_pagamento", data_pagamento_para(st)}});
+                     {{col_despesas::STATUS, st},
+                      {col_despesas::VALOR_PAGO, pago ? d.real(col_despesas::VALOR_TOTAL) : 0.0},
+                      {col_despesas::DATA_PAGAMENTO, data_pagamento_para(st)}});
     invalidar_cache_status();
-    const bool criou = disparar_nao_vou_pagar(*this, did, st, d.inteiro(QStringLiteral("permanente")) == 1);
+    const bool criou = disparar_nao_vou_pagar(*this, did, st, d.inteiro(col_despesas::PERMANENTE) == 1);
     // A status change records no snapshot of its own; only the occurrence it
     // may spawn adds to the day's debts.
     concluir(transacao, criou);
@@ -538,9 +540,10 @@ void Banco::definir_ok_despesa(qint64 did, bool ok) {
     db::Transacao transacao(m_conn);
     const db::Linha d = exigir_despesa(*this, did);
     atualizar_campos(*this, did,
-                     {{"confirmado", ok ? 1 : 0}, {"confirmado_em", ok ? QVariant(hoje_iso()) : QVariant()}});
+                     {{col_despesas::CONFIRMADO, ok ? 1 : 0},
+                      {col_despesas::CONFIRMADO_EM, ok ? QVariant(hoje_iso()) : QVariant()}});
     // Checking a paid recurring bill is what moves it on to next month.
-    if (ok && d.inteiro(QStringLiteral("permanente")) == 1 && status_pago(d.valor(QStringLiteral("status"))))
+    if (ok && d.inteiro(col_despesas::PERMANENTE) == 1 && status_pago(d.valor(col_despesas::STATUS)))
         gerar_proxima_ocorrencia_recorrente(did);
     concluir(transacao);
 }
@@ -562,7 +565,7 @@ void Banco::definir_ok_varias(const std::vector<qint64>& ids, bool ok) {
 
 void Banco::definir_quem_pagou(qint64 did, const QString& quem) {
     db::Transacao transacao(m_conn);
-    atualizar_campos(*this, did, {{"quem_pagou", quem.trimmed()}});
+    atualizar_campos(*this, did, {{col_despesas::QUEM_PAGOU, quem.trimmed()}});
     concluir(transacao);
 }
 
@@ -573,12 +576,13 @@ void Banco::adiar_despesas_um_mes(const std::vector<qint64>& ids) {
     for (qint64 did : ids) {
         const std::optional<db::Linha> d = obter_despesa(did);
         if (!d) continue;
-        const QString venc = d->texto(QStringLiteral("vencimento")).left(10);
-        atualizar_campos(*this, did,
-                         {{"vencimento", venc.trimmed().isEmpty() ? QVariant(venc) : QVariant(somar_um_mes(venc))},
-                          {"status", STATUS_PENDENTE},
-                          {"valor_pago", 0.0},
-                          {"data_pagamento", QVariant()}});
+        const QString venc = d->texto(col_despesas::VENCIMENTO).left(10);
+        atualizar_campos(
+            *this, did,
+            {{col_despesas::VENCIMENTO, venc.trimmed().isEmpty() ? QVariant(venc) : QVariant(somar_um_mes(venc))},
+             {col_despesas::STATUS, STATUS_PENDENTE},
+             {col_despesas::VALOR_PAGO, 0.0},
+             {col_despesas::DATA_PAGAMENTO, QVariant()}});
     }
     concluir(transacao);
 }
@@ -586,12 +590,12 @@ void Banco::adiar_despesas_um_mes(const std::vector<qint64>& ids) {
 qint64 Banco::copiar_despesa(qint64 did, bool proximo_mes) {
     db::Transacao transacao(m_conn);
     const db::Linha d = exigir_despesa(*this, did);
-    QString venc = d.texto(QStringLiteral("vencimento"));
+    QString venc = d.texto(col_despesas::VENCIMENTO);
     if (proximo_mes && !venc.trimmed().isEmpty()) venc = somar_um_mes(venc);
     const qint64 novo = adicionar_despesa(
-        d.texto(QStringLiteral("nome")), d.texto(QStringLiteral("categoria")), d.real(QStringLiteral("valor_total")), 0,
-        venc, STATUS_PENDENTE, d.texto(QStringLiteral("prioridade")), juros_dia_despesa(d),
-        d.texto(QStringLiteral("cartao_nome")), static_cast<int>(d.inteiro(QStringLiteral("permanente"))));
+        d.texto(col_despesas::NOME), d.texto(col_despesas::CATEGORIA), d.real(col_despesas::VALOR_TOTAL), 0, venc,
+        STATUS_PENDENTE, d.texto(col_despesas::PRIORIDADE), juros_dia_despesa(d), d.texto(col_despesas::CARTAO_NOME),
+        static_cast<int>(d.inteiro(col_despesas::PERMANENTE)));
     concluir(transacao);
     return novo;
 }
@@ -599,7 +603,7 @@ qint64 Banco::copiar_despesa(qint64 did, bool proximo_mes) {
 void Banco::excluir_despesa(qint64 did) {
     db::Transacao transacao(m_conn);
     m_conn.executar(QStringLiteral("DELETE FROM despesas WHERE id = ?"), {did});
-    renumerar(QStringLiteral("despesas"));
+    renumerar(col_despesas::TABELA);
     concluir(transacao);
 }
 

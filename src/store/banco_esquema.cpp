@@ -3,6 +3,7 @@
 #include "common/datas.h"
 #include "common/erro.h"
 #include "common/valores.h"
+#include "store/colunas_banco.h"
 
 #include <QDate>
 #include <QHash>
@@ -213,8 +214,7 @@ void sem_falhar(db::Conexao& conn, F&& passo) {
     }
 }
 
-const QStringList TABELAS_RENUMERAVEIS = {QStringLiteral("despesas"), QStringLiteral("cartoes"),
-                                          QStringLiteral("investimentos")};
+const QStringList TABELAS_RENUMERAVEIS = {col_despesas::TABELA, col_cartoes::TABELA, col_investimentos::TABELA};
 
 }  // namespace
 
@@ -274,7 +274,7 @@ void Banco::criar() {
                                &SQL_CRIAR_PROVENTOS, &SQL_CRIAR_INVESTIMENTOS})
         m_conn.executar_script(*ddl);
     // An investimentos table from an older version may predate these two.
-    adicionar_colunas(*this, QStringLiteral("investimentos"),
+    adicionar_colunas(*this, col_investimentos::TABELA,
                       {{"data_aplicacao", "TEXT"}, {"conta_vinculada", "TEXT DEFAULT ''"}});
     for (const QString* ddl : {&SQL_CRIAR_CONFIG, &SQL_CRIAR_INDICADORES, &SQL_CRIAR_TESOURO, &SQL_CRIAR_MOVIMENTACOES,
                                &SQL_CRIAR_HISTORICO, &SQL_CRIAR_SALDO_HISTORICO})
@@ -283,12 +283,12 @@ void Banco::criar() {
 }
 
 void Banco::migrar() {
-    const QString saldos = QStringLiteral("saldos");
-    const QString despesas = QStringLiteral("despesas");
-    const QString cartoes = QStringLiteral("cartoes");
-    const QString proventos = QStringLiteral("proventos");
-    const QString investimentos = QStringLiteral("investimentos");
-    const QString movimentacoes = QStringLiteral("movimentacoes");
+    const QString& saldos = col_saldos::TABELA;
+    const QString& despesas = col_despesas::TABELA;
+    const QString& cartoes = col_cartoes::TABELA;
+    const QString& proventos = col_proventos::TABELA;
+    const QString& investimentos = col_investimentos::TABELA;
+    const QString& movimentacoes = col_movimentacoes::TABELA;
 
     db::Transacao t(m_conn);
 
@@ -347,7 +347,7 @@ void Banco::migrar() {
                        {"taxa_atual", "REAL DEFAULT 0"},
                        {"conta_vinculada", "TEXT DEFAULT ''"}});
 
-    adicionar_colunas(*this, QStringLiteral("historico"),
+    adicionar_colunas(*this, col_historico::TABELA,
                       {{"investimento_total", "REAL DEFAULT 0"},
                        {"limite_total", "REAL DEFAULT 0"},
                        {"limite_disponivel", "REAL DEFAULT 0"}});
@@ -387,7 +387,7 @@ void Banco::migrar() {
     adicionar_colunas(*this, movimentacoes, origem_importacao);
 
     m_conn.executar_script(SQL_CRIAR_IMPORTACOES);
-    adicionar_colunas(*this, QStringLiteral("importacoes"), {{"quantidade_investimentos", "INTEGER DEFAULT 0"}});
+    adicionar_colunas(*this, col_importacoes::TABELA, {{"quantidade_investimentos", "INTEGER DEFAULT 0"}});
 
     // Every change records the day's totals, which sum the expenses still owed:
     // on a file with years of settled bills this index keeps that read to the
@@ -500,10 +500,10 @@ int Banco::normalizar_vencimento_faturas() {
     try {
         for (const db::Linha& cartao : m_conn.consultar(QStringLiteral("SELECT nome, vencimento FROM cartoes"))) {
             bool ok = false;
-            int dia = cartao.texto(QStringLiteral("vencimento")).trimmed().toInt(&ok);
+            int dia = cartao.texto(col_cartoes::VENCIMENTO).trimmed().toInt(&ok);
             if (!ok) dia = 0;
             if (dia < 1 || dia > 31) continue;
-            dia_por_cartao.insert(cartao.texto(QStringLiteral("nome")), dia);
+            dia_por_cartao.insert(cartao.texto(col_cartoes::NOME), dia);
         }
     } catch (const ErroBanco&) {
         return 0;
@@ -526,9 +526,9 @@ int Banco::normalizar_vencimento_faturas() {
     const QString agora = agora_iso();
     int alteradas = 0;
     for (const db::Linha& compra : compras) {
-        const auto cartao = dia_por_cartao.constFind(compra.texto(QStringLiteral("cartao_nome")));
+        const auto cartao = dia_por_cartao.constFind(compra.texto(col_despesas::CARTAO_NOME));
         if (cartao == dia_por_cartao.cend()) continue;
-        const QString guardado = compra.texto(QStringLiteral("vencimento"));
+        const QString guardado = compra.texto(col_despesas::VENCIMENTO);
         const QString dez = guardado.left(10);
         if (dez.size() != 10) continue;
         const QDate data = ler_data_iso(dez);
@@ -540,7 +540,7 @@ int Banco::normalizar_vencimento_faturas() {
         if (guardado.size() == 10 && data.day() == dia) continue;
         const QString novo = data_para_iso(QDate(data.year(), data.month(), dia));
         if (novo == guardado) continue;
-        gravar.vincular(1, novo).vincular(2, agora).vincular(3, compra.inteiro(QStringLiteral("id")));
+        gravar.vincular(1, novo).vincular(2, agora).vincular(3, compra.inteiro(col_despesas::ID));
         gravar.executar();
         gravar.reiniciar();
         ++alteradas;

@@ -2,6 +2,7 @@
 
 #include "common/erro.h"
 #include "common/valores.h"
+#include "store/colunas_banco.h"
 #include "store/formula.h"
 
 #include <cmath>
@@ -11,7 +12,7 @@ namespace ourivel {
 ContextoFormulas Banco::contexto_formulas() {
     std::vector<std::pair<QString, double>> contas;
     for (const db::Linha& linha : m_conn.consultar(QStringLiteral("SELECT nome, valor FROM saldos ORDER BY id")))
-        contas.emplace_back(linha.texto(QStringLiteral("nome")), linha.real(QStringLiteral("valor")));
+        contas.emplace_back(linha.texto(col_saldos::NOME), linha.real(col_saldos::VALOR));
     return formula::montar_contexto(contas);
 }
 
@@ -36,12 +37,12 @@ bool Banco::recalcular_formulas() {
         for (const db::Linha& linha : linhas) {
             std::optional<double> valor;
             try {
-                valor = formula::avaliar(linha.texto(QStringLiteral("formula")), contexto);
+                valor = formula::avaliar(linha.texto(col_despesas::FORMULA), contexto);
             } catch (const Erro&) {
                 continue;  // a broken formula keeps its last amount until the user fixes it
             }
-            if (valor && !mesmo_valor(linha.real(QStringLiteral("valor_total")), *valor, TOLERANCIA_FORMULA))
-                atualizacoes.push_back({linha.inteiro(QStringLiteral("id")), *valor});
+            if (valor && !mesmo_valor(linha.real(col_despesas::VALOR_TOTAL), *valor, TOLERANCIA_FORMULA))
+                atualizacoes.push_back({linha.inteiro(col_despesas::ID), *valor});
         }
     } catch (const ErroBanco&) {
         // This runs before every listing; an unreadable table must not block the

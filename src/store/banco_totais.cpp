@@ -3,6 +3,7 @@
 #include "common/datas.h"
 #include "common/relogio.h"
 #include "common/valores.h"
+#include "store/colunas_banco.h"
 
 #include <algorithm>
 #include <cmath>
@@ -149,7 +150,7 @@ void Banco::concluir(db::Transacao& transacao, bool com_snapshot) {
 Banco::GastosAbertos Banco::gastos_abertos() {
     QHash<QString, QString> conta_do_cartao;
     for (const db::Linha& c : m_conn.consultar(QStringLiteral("SELECT nome, banco_vinculado FROM cartoes")))
-        conta_do_cartao.insert(c.texto(QStringLiteral("nome")), c.texto(QStringLiteral("banco_vinculado")).trimmed());
+        conta_do_cartao.insert(c.texto(col_cartoes::NOME), c.texto(col_cartoes::BANCO_VINCULADO).trimmed());
 
     // A snapshot follows every change, so this reads only the columns the amount
     // still owed depends on, in one pass over the open expenses.
@@ -158,12 +159,11 @@ Banco::GastosAbertos Banco::gastos_abertos() {
         m_conn.preparar(QStringLiteral("SELECT id, valor_total, valor_pago, vencimento, juros_dia, status, cartao_nome "
                                        "FROM despesas WHERE ") +
                         SQL_STATUS_ABERTO);
-    const QString coluna_cartao = QStringLiteral("cartao_nome");
     while (abertas.proxima()) {
         const db::Linha linha = abertas.linha();
         const double a_pagar = calcular_despesa(linha).a_pagar;
         g.dividas += a_pagar;
-        const QString cartao = linha.texto(coluna_cartao);
+        const QString cartao = linha.texto(col_despesas::CARTAO_NOME);
         if (cartao.isEmpty()) continue;
         g.por_cartao[cartao] += a_pagar;
         const auto conta = conta_do_cartao.constFind(cartao);
@@ -254,7 +254,7 @@ std::vector<PontoSerie> Banco::serie_historica(int dias) {
     for (db::Linha& l : m_conn.consultar(QStringLiteral("SELECT data, saldo_total, investimento_total, "
                                                         "limite_disponivel FROM historico WHERE data >= ?"),
                                          {data_para_iso(datas.front())}))
-        linhas.insert(l.texto(QStringLiteral("data")), std::move(l));
+        linhas.insert(l.texto(col_historico::DATA), std::move(l));
 
     // Read on the first date that needs them.
     std::optional<DividasNoTempo> dividas;
@@ -268,15 +268,15 @@ std::vector<PontoSerie> Banco::serie_historica(int dias) {
         if (!dividas) dividas = ler_dividas_no_tempo(m_conn);
         PontoSerie p;
         p.data = iso;
-        p.saldo_total = linha->real(QStringLiteral("saldo_total"));
-        if (const auto limite = valor_ou_ausente(*linha, QStringLiteral("limite_disponivel"))) {
+        p.saldo_total = linha->real(col_historico::SALDO_TOTAL);
+        if (const auto limite = valor_ou_ausente(*linha, col_historico::LIMITE_DISPONIVEL)) {
             p.limite_total = *limite;
         } else {
             if (!limite_atual) limite_atual = limite_total_compartilhado();
             p.limite_total = *limite_atual - dividas->na_data(d.toJulianDay(), true);
         }
         p.investimento_total =
-            valor_ou_ausente(*linha, QStringLiteral("investimento_total")).value_or(investimento_anterior);
+            valor_ou_ausente(*linha, col_historico::INVESTIMENTO_TOTAL).value_or(investimento_anterior);
         investimento_anterior = p.investimento_total;
         p.divida_total = dividas->na_data(d.toJulianDay(), false);
         p.situacao_liquida = p.saldo_total - p.divida_total;
@@ -298,7 +298,7 @@ std::vector<MesHistorico> Banco::historico_mensal(int meses) {
     QHash<QString, db::Linha> ultima_do_mes;
     for (db::Linha& l : m_conn.consultar(QStringLiteral("SELECT * FROM historico WHERE data >= ? ORDER BY data"),
                                          {data_para_iso(primeiro)}))
-        ultima_do_mes.insert(l.texto(QStringLiteral("data")).left(7), std::move(l));
+        ultima_do_mes.insert(l.texto(col_historico::DATA).left(7), std::move(l));
 
     std::vector<MesHistorico> saida;
     saida.reserve(static_cast<size_t>(n));
@@ -310,12 +310,12 @@ std::vector<MesHistorico> Banco::historico_mensal(int meses) {
         const auto linha = ultima_do_mes.constFind(mes.toString(QStringLiteral("yyyy-MM")));
         if (linha != ultima_do_mes.cend()) {
             m.tem_dado = true;
-            m.data_ref = linha->texto(QStringLiteral("data"));
-            m.saldo_total = linha->real(QStringLiteral("saldo_total"));
-            m.divida_total = linha->real(QStringLiteral("divida_total"));
-            m.investimento_total = linha->real(QStringLiteral("investimento_total"));
-            m.limite_disponivel = linha->real(QStringLiteral("limite_disponivel"));
-            m.situacao_liquida = linha->real(QStringLiteral("situacao_liquida"));
+            m.data_ref = linha->texto(col_historico::DATA);
+            m.saldo_total = linha->real(col_historico::SALDO_TOTAL);
+            m.divida_total = linha->real(col_historico::DIVIDA_TOTAL);
+            m.investimento_total = linha->real(col_historico::INVESTIMENTO_TOTAL);
+            m.limite_disponivel = linha->real(col_historico::LIMITE_DISPONIVEL);
+            m.situacao_liquida = linha->real(col_historico::SITUACAO_LIQUIDA);
         }
         saida.push_back(std::move(m));
     }
@@ -330,7 +330,7 @@ DividasAgrupadas Banco::dividas_agrupadas(const std::optional<int>& dias) {
 
     QHash<QString, QString> conta_do_cartao;
     for (const db::Linha& c : m_conn.consultar(QStringLiteral("SELECT nome, banco_vinculado FROM cartoes")))
-        conta_do_cartao.insert(c.texto(QStringLiteral("nome")), c.texto(QStringLiteral("banco_vinculado")).trimmed());
+        conta_do_cartao.insert(c.texto(col_cartoes::NOME), c.texto(col_cartoes::BANCO_VINCULADO).trimmed());
 
     DividasAgrupadas grupos;
     QHash<QString, size_t> posicao;
@@ -343,21 +343,21 @@ DividasAgrupadas Banco::dividas_agrupadas(const std::optional<int>& dias) {
         const DespesaCalculada c = calcular_despesa(l);
         if (status_encerrado(c.status) || !passa_de_meio_centavo(c.a_pagar)) continue;
         if (inicio.isValid()) {
-            const QDate pagamento = _data_row(l, QStringLiteral("data_pagamento"));
+            const QDate pagamento = _data_row(l, col_despesas::DATA_PAGAMENTO);
             if (pagamento.isValid() && pagamento < inicio) continue;
             // Created after today covers "created and due after today" as well.
-            const QDate criado = _data_row(l, QStringLiteral("criado_em"));
+            const QDate criado = _data_row(l, col_despesas::CRIADO_EM);
             if (criado.isValid() && criado > hoje) continue;
         }
         // The cards of one bank account share one limit and one invoice, so
         // they make one slice.
         QString grupo;
-        const QString cartao = l.texto(QStringLiteral("cartao_nome")).trimmed();
+        const QString cartao = l.texto(col_despesas::CARTAO_NOME).trimmed();
         if (!cartao.isEmpty()) {
             const QString conta = conta_do_cartao.value(cartao);
             grupo = QStringLiteral("Cartão - ") + (conta.isEmpty() ? cartao : conta);
         } else {
-            grupo = l.texto(QStringLiteral("categoria")).trimmed();
+            grupo = l.texto(col_despesas::CATEGORIA).trimmed();
             if (grupo.isEmpty()) grupo = QStringLiteral("Sem categoria");
         }
         const auto it = posicao.constFind(grupo);

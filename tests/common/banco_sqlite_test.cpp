@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+
 using namespace ourivel;
 
 namespace {
@@ -16,7 +18,9 @@ protected:
     QString caminho() const { return pasta.filePath(QStringLiteral("teste.db")); }
 };
 
-qint64 contar(db::Conexao& c) { return c.escalar(QStringLiteral("SELECT count(*) FROM t")).toLongLong(); }
+qint64 contar(db::Conexao& c) {
+    return c.escalar(QStringLiteral("SELECT count(*) FROM t")).toLongLong();
+}
 
 }  // namespace
 
@@ -30,9 +34,36 @@ TEST_F(SqliteTest, LinhaLidaPorNomeComPadroesParaColunasAusentes) {
     EXPECT_EQ(l->texto(QStringLiteral("b")), QStringLiteral("João's \"x\""));
     EXPECT_DOUBLE_EQ(l->real(QStringLiteral("c")), 2.5);
     EXPECT_FALSE(l->tem(QStringLiteral("d")));
-    EXPECT_EQ(l->texto(QStringLiteral("d"), QStringLiteral("padrão")), QStringLiteral("padrão"));
+    EXPECT_EQ(l->texto_se_existir(QStringLiteral("d"), QStringLiteral("padrão")), QStringLiteral("padrão"));
+    EXPECT_EQ(l->inteiro_se_existir(QStringLiteral("d"), 4), 4);
+    EXPECT_DOUBLE_EQ(l->real_se_existir(QStringLiteral("d"), 1.5), 1.5);
+    EXPECT_TRUE(l->valor_se_existir(QStringLiteral("d")).isNull());
+    // Present columns read the same through both forms.
+    EXPECT_EQ(l->inteiro_se_existir(QStringLiteral("a"), 4), 7);
     EXPECT_EQ(c.colunas(QStringLiteral("t")), (std::vector<QString>{"a", "b", "c"}));
     EXPECT_TRUE(c.colunas(QStringLiteral("nao_existe")).empty());
+    // "No row" reads every name as its default.
+    EXPECT_EQ(db::Linha().texto(QStringLiteral("a"), QStringLiteral("x")), QStringLiteral("x"));
+}
+
+TEST_F(SqliteTest, LeituraDeColunaQueNaoEstaNoResultadoFalhaNaBuildDeTestes) {
+    if (!db::leitura_estrita()) GTEST_SKIP() << "build sem OURIVEL_LEITURA_ESTRITA";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    db::Conexao c(caminho());
+    c.executar_script(QStringLiteral("CREATE TABLE t (valor_total REAL, nome TEXT)"));
+    c.executar(QStringLiteral("INSERT INTO t VALUES (10.5, 'x')"));
+    const db::Linha l = *c.consultar_um(QStringLiteral("SELECT * FROM t"));
+    struct {
+        const char* nome;
+        std::function<void()> ler;
+    } casos[] = {
+        {"real", [&] { (void)l.real(QStringLiteral("valor_totl")); }},
+        {"texto", [&] { (void)l.texto(QStringLiteral("valor_totl")); }},
+        {"inteiro", [&] { (void)l.inteiro(QStringLiteral("valor_totl")); }},
+        {"valor", [&] { (void)l.valor(QStringLiteral("valor_totl")); }},
+        {"nulo", [&] { (void)l.nulo(QStringLiteral("valor_totl")); }},
+    };
+    for (const auto& caso : casos) EXPECT_DEATH(caso.ler(), "valor_totl.*valor_total, nome") << caso.nome;
 }
 
 TEST_F(SqliteTest, TransacaoInternaFalhaSemDesfazerAExterna) {

@@ -83,7 +83,7 @@ TEST_F(DespesasTeste, CalculoDoValorEmAbertoEJuros) {
         EXPECT_NEAR(c.juros, caso.juros, 1e-9) << caso.nome;
         EXPECT_NEAR(c.a_pagar, caso.a_pagar, 1e-9) << caso.nome;
         EXPECT_EQ(c.status, QString::fromUtf8(caso.status)) << caso.nome;
-        EXPECT_DOUBLE_EQ(c.juros_dia, caso.despesa.real(QStringLiteral("juros_dia"))) << caso.nome;
+        EXPECT_DOUBLE_EQ(c.juros_dia, caso.despesa.real_se_existir(QStringLiteral("juros_dia"))) << caso.nome;
     }
 }
 
