@@ -10,7 +10,9 @@ namespace ourivel {
 
 namespace {
 
-bool digito(QChar c) { return c >= u'0' && c <= u'9'; }
+bool digito(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
 
 // Only ASCII digits count: other scripts' digits (and superscripts) are not
 // what a person types for a date or a day.
@@ -33,15 +35,42 @@ int ler_numero(const QString& s, qsizetype pos, qsizetype quantidade) {
 }
 
 // A date of the month with the day clamped to the month's last day.
-QDate data_no_mes(int ano, int mes, int dia) { return QDate(ano, mes, std::min(dia, _ultimo_dia_mes(ano, mes))); }
+QDate data_no_mes(int ano, int mes, int dia) {
+    return QDate(ano, mes, std::min(dia, _ultimo_dia_mes(ano, mes)));
+}
 
-QDate primeiro_do_mes_seguinte(const QDate& d) { return QDate(d.year(), d.month(), 1).addMonths(1); }
+// Stored dates have four-digit years: month arithmetic that leaves years 1 to
+// 9999 (a step past December 9999) gives a date that could never be read back.
+bool ano_de_quatro_digitos(const QDate& d) {
+    return d.isValid() && d.year() >= 1 && d.year() <= 9999;
+}
 
-QDate mover_um_mes(const QString& data_iso, int sentido) {
+ErroConversao data_invalida(const QString& data_iso) {
+    return ErroConversao(QStringLiteral("Data inválida: %1").arg(data_iso));
+}
+
+// The stored text of a date computed from `origem`; the same refusal as an
+// unreadable `origem` when the result leaves the four-digit years.
+QString iso_calculada(const QDate& d, const QString& origem) {
+    if (!ano_de_quatro_digitos(d)) throw data_invalida(origem);
+    return data_para_iso(d);
+}
+
+// The same for the rules that answer "absent" instead of failing.
+std::optional<QString> iso_calculada_ou_ausente(const QDate& d) {
+    if (!ano_de_quatro_digitos(d)) return std::nullopt;
+    return data_para_iso(d);
+}
+
+QDate primeiro_do_mes_seguinte(const QDate& d) {
+    return QDate(d.year(), d.month(), 1).addMonths(1);
+}
+
+QString mover_um_mes(const QString& data_iso, int sentido) {
     const QDate d = ler_data_iso(data_iso);
-    if (!d.isValid()) throw ErroConversao(QStringLiteral("Data inválida: %1").arg(data_iso));
+    if (!d.isValid()) throw data_invalida(data_iso);
     const QDate mes = QDate(d.year(), d.month(), 1).addMonths(sentido);
-    return data_no_mes(mes.year(), mes.month(), d.day());
+    return iso_calculada(data_no_mes(mes.year(), mes.month(), d.day()), data_iso);
 }
 
 // The day of a card field: its digits as a number; absent when there are none
@@ -73,7 +102,7 @@ QDate ler_data_iso(const QString& texto) {
 }
 
 QString data_para_iso(const QDate& data) {
-    return data.isValid() ? data.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    return ano_de_quatro_digitos(data) ? data.toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
 QString iso_para_br(const QString& data_iso) {
@@ -87,10 +116,9 @@ QString data_br_para_iso(const QString& data_br) {
     QString s = data_br.trimmed();
     if (s.isEmpty()) return QString();
     const QString digitos = somente_digitos(s);
-    if (digitos.size() == 8)
-        s = digitos.left(2) + u'/' + digitos.mid(2, 2) + u'/' + digitos.mid(4);
+    if (digitos.size() == 8) s = digitos.left(2) + u'/' + digitos.mid(2, 2) + u'/' + digitos.mid(4);
     const QStringList partes = s.split(u'/');
-    const auto falha = [&] { return ErroConversao(QStringLiteral("Data inválida: %1").arg(data_br)); };
+    const auto falha = [&] { return data_invalida(data_br); };
     if (partes.size() != 3) throw falha();
     const QString& d = partes[0];
     const QString& m = partes[1];
@@ -127,9 +155,13 @@ bool backspace_data(EstadoCampo& campo) {
     return true;
 }
 
-QString formatar_dia_texto(const QString& texto) { return somente_digitos(texto).left(2); }
+QString formatar_dia_texto(const QString& texto) {
+    return somente_digitos(texto).left(2);
+}
 
-EstadoCampo mascara_dia(const EstadoCampo& campo) { return com_texto_novo(campo, formatar_dia_texto(campo.texto)); }
+EstadoCampo mascara_dia(const EstadoCampo& campo) {
+    return com_texto_novo(campo, formatar_dia_texto(campo.texto));
+}
 
 QString validar_dia_fatura(const QString& texto, const QString& campo) {
     const QString d = formatar_dia_texto(texto);
@@ -146,7 +178,7 @@ QString data_fatura_por_dia(const QString& dia_txt, const QString& ref_iso) {
     if (!ref.isValid()) ref = relogio::hoje();
     const int n = dia.toInt();
     const QDate mes = n <= ref.day() ? primeiro_do_mes_seguinte(ref) : QDate(ref.year(), ref.month(), 1);
-    return data_para_iso(data_no_mes(mes.year(), mes.month(), n));
+    return iso_calculada(data_no_mes(mes.year(), mes.month(), n), data_para_iso(ref));
 }
 
 std::optional<int> dias_ate(const QString& data_iso) {
@@ -161,9 +193,13 @@ QString ultimo_dia_do_mes(const QString& data_iso) {
     return data_para_iso(QDate(d.year(), d.month(), _ultimo_dia_mes(d.year(), d.month())));
 }
 
-QString somar_um_mes(const QString& data_iso) { return data_para_iso(mover_um_mes(data_iso, 1)); }
+QString somar_um_mes(const QString& data_iso) {
+    return mover_um_mes(data_iso, 1);
+}
 
-QString subtrair_um_mes(const QString& data_iso) { return data_para_iso(mover_um_mes(data_iso, -1)); }
+QString subtrair_um_mes(const QString& data_iso) {
+    return mover_um_mes(data_iso, -1);
+}
 
 int _ultimo_dia_mes(int ano, int mes) {
     static constexpr int dias[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -174,12 +210,12 @@ int _ultimo_dia_mes(int ano, int mes) {
 
 QString proximo_vencimento_recorrente(const QString& data_iso) {
     const QDate d = ler_data_iso(data_iso);
-    if (!d.isValid()) throw ErroConversao(QStringLiteral("Data inválida: %1").arg(data_iso));
+    if (!d.isValid()) throw data_invalida(data_iso);
     // A recurrence that reached a month's end stays at month ends, even when it
     // started on the 29th or 30th and was clamped to February's last day.
     if (d.day() == _ultimo_dia_mes(d.year(), d.month())) {
         const QDate seguinte = primeiro_do_mes_seguinte(d);
-        return data_para_iso(data_no_mes(seguinte.year(), seguinte.month(), 31));
+        return iso_calculada(data_no_mes(seguinte.year(), seguinte.month(), 31), data_iso);
     }
     return somar_um_mes(data_iso);
 }
@@ -190,7 +226,7 @@ std::optional<QString> data_fechamento_da_fatura(const QString& vencimento_iso, 
     if (!fechamento || !vencimento.isValid()) return std::nullopt;
     const QDate mes = *fechamento < vencimento.day() ? QDate(vencimento.year(), vencimento.month(), 1)
                                                      : QDate(vencimento.year(), vencimento.month(), 1).addMonths(-1);
-    return data_para_iso(data_no_mes(mes.year(), mes.month(), *fechamento));
+    return iso_calculada_ou_ausente(data_no_mes(mes.year(), mes.month(), *fechamento));
 }
 
 std::optional<QString> calcular_vencimento_fatura_para_compra(const QString& data_compra_iso,
@@ -205,7 +241,7 @@ std::optional<QString> calcular_vencimento_fatura_para_compra(const QString& dat
     const QDate fechamento_neste_mes = data_no_mes(compra.year(), compra.month(), *fechamento);
     const QDate mes_fechamento = compra <= fechamento_neste_mes ? mes_compra : mes_compra.addMonths(1);
     const QDate mes_vencimento = *vencimento > *fechamento ? mes_fechamento : mes_fechamento.addMonths(1);
-    return data_para_iso(data_no_mes(mes_vencimento.year(), mes_vencimento.month(), *vencimento));
+    return iso_calculada_ou_ausente(data_no_mes(mes_vencimento.year(), mes_vencimento.month(), *vencimento));
 }
 
 }  // namespace ourivel

@@ -12,6 +12,8 @@ namespace ourivel {
 
 // Stored ISO date text -> QDate (the first ten characters, cut at a T); invalid when unreadable.
 QDate ler_data_iso(const QString& texto);
+// Empty for an invalid date and for one outside the years 1 to 9999, whose text
+// could not be read back.
 QString data_para_iso(const QDate& data);
 
 QString iso_para_br(const QString& data_iso);
@@ -24,7 +26,7 @@ QString formatar_data_texto(const QString& texto);
 // The state of a one-line field as the masks see it.
 struct EstadoCampo {
     QString texto;
-    int cursor = 0;          // caret position, 0..texto.size()
+    int cursor = 0;  // caret position, 0..texto.size()
     bool tem_selecao = false;
 };
 
@@ -46,7 +48,10 @@ QString data_fatura_por_dia(const QString& dia_txt, const QString& ref_iso = QSt
 
 std::optional<int> dias_ate(const QString& data_iso);
 QString ultimo_dia_do_mes(const QString& data_iso);
-// Throw ErroConversao on an unreadable date.
+// Throw ErroConversao on an unreadable date, and with the same message when
+// the result would leave the years 1 to 9999 (a month after December 9999).
+// So do data_fatura_por_dia and proximo_vencimento_recorrente; the two invoice
+// rules answer absent instead.
 QString somar_um_mes(const QString& data_iso);
 QString subtrair_um_mes(const QString& data_iso);
 int _ultimo_dia_mes(int ano, int mes);  // 0 for a month outside 1..12

@@ -4,9 +4,11 @@
 #include "common/relogio.h"
 #include "common/sqlite.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -54,8 +56,9 @@ const QString TIPO_DINHEIRO_FISICO = QStringLiteral("Dinheiro físico");
 namespace {
 
 // The value as a number for display purposes: nothing here may fail, so an
-// absent, unreadable or non-finite value is simply 0.
-double numero_ou_zero(const QVariant& valor) {
+// absent or unreadable value is simply 0. A number that is not finite stays so,
+// to be shown as what it is rather than as a zero.
+double numero_para_exibir(const QVariant& valor) {
     if (valor.isNull()) return 0.0;
     bool ok = false;
     double d = 0.0;
@@ -68,8 +71,46 @@ double numero_ou_zero(const QVariant& valor) {
             d = valor.toDouble(&ok);
             break;
     }
-    return ok && std::isfinite(d) ? d : 0.0;
+    if (ok) return d;
+    // Qt reports a text too large for a double ("1e999") as unreadable, but
+    // hands back infinity: it is a number, only not a finite one.
+    return std::isinf(d) ? d : 0.0;
 }
+
+const QString TEXTO_VALOR_INVALIDO = QStringLiteral("Valor inválido");
+
+// A finite amount rounded to centavos the way every money text rounds it:
+// fixed-point formatting of the exact binary value, exact ties to even (2.675
+// lies just below the tie and gives 2.67). Holds its own digits.
+class CentavosArredondados {
+public:
+    explicit CentavosArredondados(double valor) {
+        // The largest double has 309 integer digits; fixed notation with two
+        // decimals, a sign and the point always fits.
+        const auto [fim, erro] =
+            std::to_chars(m_texto.data(), m_texto.data() + m_texto.size(), valor, std::chars_format::fixed, 2);
+        m_tamanho = erro == std::errc() ? static_cast<size_t>(fim - m_texto.data()) : 0;
+        if (m_tamanho < 4) {  // cannot happen for a finite value; "0.00" keeps the rest sound
+            std::memcpy(m_texto.data(), "0.00", 4);
+            m_tamanho = 4;
+        }
+        m_negativo = m_texto[0] == '-';
+    }
+    bool negativo() const { return m_negativo; }
+    // The reais' digits, without sign.
+    std::string_view inteiro() const {
+        const size_t inicio = m_negativo ? 1 : 0;
+        return std::string_view(m_texto.data() + inicio, m_tamanho - 3 - inicio);
+    }
+    // The two digits of the centavos.
+    std::string_view decimais() const { return std::string_view(m_texto.data() + m_tamanho - 2, 2); }
+    int centavos() const { return (m_texto[m_tamanho - 2] - '0') * 10 + (m_texto[m_tamanho - 1] - '0'); }
+
+private:
+    std::array<char, 400> m_texto{};
+    size_t m_tamanho = 0;
+    bool m_negativo = false;
+};
 
 bool tipo_numerico(const QVariant& valor) {
     switch (valor.typeId()) {
@@ -109,6 +150,15 @@ bool numero_decimal(const QString& s) {
     return digitos > 0;
 }
 
+// A digit other than 0 before the decimal point of a checked decimal text.
+bool tem_parte_inteira(const QByteArray& numero) {
+    for (const char c : numero) {
+        if (c == '.') return false;
+        if (c >= '1' && c <= '9') return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 QString mapa_status_legado(const QString& status, bool* encontrado) {
@@ -133,26 +183,18 @@ QString agora_iso() {
 }
 
 QString dinheiro(const QVariant& valor) {
-    return dinheiro(numero_ou_zero(valor));
+    return dinheiro(numero_para_exibir(valor));
 }
 
 QString dinheiro(double valor) {
-    if (!std::isfinite(valor)) valor = 0.0;
-    // The largest double has 309 integer digits; fixed notation with two
-    // decimals, a sign and the point always fits.
-    char buffer[400];
-    const auto [fim, erro] = std::to_chars(buffer, buffer + sizeof buffer, valor, std::chars_format::fixed, 2);
-    if (erro != std::errc()) return QStringLiteral("R$ 0,00");
-    std::string_view s(buffer, static_cast<size_t>(fim - buffer));
-    const bool negativo = !s.empty() && s.front() == '-';
-    if (negativo) s.remove_prefix(1);
-    const size_t ponto = s.find('.');
-    const std::string_view inteiro = s.substr(0, ponto);
-    const std::string_view decimais = ponto == std::string_view::npos ? std::string_view("00") : s.substr(ponto + 1);
+    if (!std::isfinite(valor)) return TEXTO_VALOR_INVALIDO;
+    const CentavosArredondados texto(valor);
+    const std::string_view inteiro = texto.inteiro();
+    const std::string_view decimais = texto.decimais();
 
     QString r = QStringLiteral("R$ ");
-    r.reserve(static_cast<qsizetype>(s.size() + s.size() / 3 + 5));
-    if (negativo) r += u'-';
+    r.reserve(static_cast<qsizetype>(inteiro.size() + inteiro.size() / 3 + 8));
+    if (texto.negativo()) r += u'-';
     for (size_t i = 0; i < inteiro.size(); ++i) {
         if (i > 0 && (inteiro.size() - i) % 3 == 0) r += u'.';
         r += QLatin1Char(inteiro[i]);
@@ -165,8 +207,13 @@ QString dinheiro(double valor) {
 double parse_valor(const QVariant& txt) {
     if (txt.isNull()) return 0.0;
     // A number handed over as a number needs no reading (its text form may even
-    // use an exponent, which typed amounts never do).
-    if (tipo_numerico(txt)) return txt.toDouble();
+    // use an exponent, which typed amounts never do), but it meets the same range.
+    if (tipo_numerico(txt)) {
+        const double d = txt.toDouble();
+        if (std::isnan(d)) throw ErroConversao(QStringLiteral("Valor inválido: %1").arg(txt.toString()));
+        if (!valor_no_limite(d)) throw ValorForaDoLimite();
+        return d;
+    }
     return parse_valor(txt.toString());
 }
 
@@ -188,7 +235,11 @@ double parse_valor(const QString& txt) {
     const char* inicio = bytes.constData();
     const char* fim = inicio + bytes.size();
     const auto [lido, erro] = std::from_chars(inicio, fim, d, std::chars_format::fixed);
+    // Too many digits for a double is a magnitude far past the limit; too many
+    // leading zeros after the point is no amount anyone types.
+    if (erro == std::errc::result_out_of_range && tem_parte_inteira(bytes)) throw ValorForaDoLimite();
     if (erro != std::errc() || lido != fim) throw ErroConversao(QStringLiteral("Valor inválido: %1").arg(txt));
+    if (!valor_no_limite(d)) throw ValorForaDoLimite();
     return d;
 }
 
@@ -218,11 +269,11 @@ const QString CENTENAS[] = {
 constexpr std::uint64_t MIL = 1000;
 constexpr std::uint64_t MILHAO = 1000 * MIL;
 constexpr std::uint64_t BILHAO = 1000 * MILHAO;
-// Beyond this the billions count itself would need "milhões de bilhões"; a
-// double no longer carries the centavos of such amounts anyway.
-constexpr double LIMITE_EXTENSO = 1e15;
+// Amounts with more digits of reais (1e15 and beyond) would need "milhões de
+// bilhões"; a double no longer carries the centavos of such amounts anyway.
+constexpr size_t DIGITOS_EXTENSO = 15;
 
-// Words of a whole number from 1 to LIMITE_EXTENSO - 1. Groups are joined the way
+// Words of a whole number of up to DIGITOS_EXTENSO digits. Groups are joined the way
 // cheques and receipts are written: by " e " when the next group is below one
 // hundred or a whole hundred ("mil e cem", "dois milhões e quinhentos mil"),
 // otherwise by a blank ("mil duzentos e trinta e quatro").
@@ -274,25 +325,29 @@ QString ate_999(int n) {
 }
 
 QString numero_por_extenso_reais(const QVariant& valor) {
-    return numero_por_extenso_reais(numero_ou_zero(valor));
+    return numero_por_extenso_reais(numero_para_exibir(valor));
 }
 
 QString numero_por_extenso_reais(double valor) {
-    if (!std::isfinite(valor)) valor = 0.0;
-    const bool negativo = valor < 0;
-    const double absoluto = std::fabs(valor);
-    const QString menos = negativo ? QStringLiteral("menos ") : QString();
-    if (absoluto >= LIMITE_EXTENSO) {
+    if (!std::isfinite(valor)) return TEXTO_VALOR_INVALIDO.toLower();
+    // The words say the centavos the money text shows: rounding value * 100
+    // instead would round twice (2.675 * 100 is exactly 267.5, then 268).
+    const CentavosArredondados texto(valor);
+    const std::string_view digitos = texto.inteiro();
+    const int centavos = texto.centavos();
+    std::uint64_t reais = 0;
+    const bool por_extenso = digitos.size() <= DIGITOS_EXTENSO;
+    if (por_extenso) std::from_chars(digitos.data(), digitos.data() + digitos.size(), reais);
+    if (por_extenso && reais == 0 && centavos == 0) return QStringLiteral("zero reais");
+    const QString menos = texto.negativo() ? QStringLiteral("menos ") : QString();
+    const QString palavras_centavos =
+        centavos == 1 ? QStringLiteral("um centavo") : ate_999(centavos) + QStringLiteral(" centavos");
+    if (!por_extenso) {
         // No receipt holds such an amount; its digits say more than invented words.
-        char buffer[400];
-        const auto [fim, erro] = std::to_chars(buffer, buffer + sizeof buffer, absoluto, std::chars_format::fixed, 0);
-        if (erro != std::errc()) return QStringLiteral("zero reais");
-        return menos + QString::fromLatin1(buffer, fim - buffer) + QStringLiteral(" reais");
+        QString r = menos + QLatin1StringView(digitos.data(), static_cast<qsizetype>(digitos.size())) +
+                    QStringLiteral(" reais");
+        return centavos > 0 ? r + QStringLiteral(" e ") + palavras_centavos : r;
     }
-    const auto centavos_total = static_cast<std::uint64_t>(std::nearbyint(absoluto * 100.0));
-    const std::uint64_t reais = centavos_total / 100;
-    const int centavos = static_cast<int>(centavos_total % 100);
-    if (centavos_total == 0) return QStringLiteral("zero reais");
 
     QString r;
     if (reais == 1) {
@@ -302,11 +357,7 @@ QString numero_por_extenso_reais(double valor) {
         const bool milhoes_exatos = reais >= MILHAO && reais % MILHAO == 0;
         r = inteiro_por_extenso(reais) + (milhoes_exatos ? QStringLiteral(" de reais") : QStringLiteral(" reais"));
     }
-    if (centavos > 0) {
-        const QString c =
-            centavos == 1 ? QStringLiteral("um centavo") : ate_999(centavos) + QStringLiteral(" centavos");
-        r = r.isEmpty() ? c : r + QStringLiteral(" e ") + c;
-    }
+    if (centavos > 0) r = r.isEmpty() ? palavras_centavos : r + QStringLiteral(" e ") + palavras_centavos;
     return menos + r;
 }
 

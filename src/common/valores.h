@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/erro.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -79,17 +81,42 @@ QString mapa_status_legado(const QString& status, bool* encontrado = nullptr);
 QString hoje_iso();
 QString agora_iso();
 
-// "R$ 1.234,50". An absent (null), empty or unreadable value counts as 0.
+// ---- Range of amounts ----
+// One trillion reais is beyond anything a household or a small business
+// handles: a magnitude that large is a slip (an account or bar-code number
+// pasted into an amount) or an overflow, and once stored it would swamp every
+// total it enters. Typed amounts and formulas at or above it are refused.
+inline constexpr double LIMITE_VALOR = 1e12;
+// Finite and below LIMITE_VALOR in magnitude; false for NaN.
+inline bool valor_no_limite(double valor) {
+    return std::fabs(valor) < LIMITE_VALOR;
+}
+// The refusal of such an amount, "Valor fora do limite aceito.". It is a
+// parse error, so callers that report parse errors in their own words still
+// can; its message is the sentence for the person.
+class ValorForaDoLimite : public ErroConversao {
+public:
+    ValorForaDoLimite() : ErroConversao(QStringLiteral("Valor fora do limite aceito.")) {}
+};
+
+// "R$ 1.234,50". An absent (null), empty or unreadable value counts as 0. A
+// value that is a number but not a finite one (an overflowed sum, NaN) is
+// "Valor inválido": never a zero the person would take for real.
 QString dinheiro(const QVariant& valor);
 QString dinheiro(double valor);
 
 // Reads a typed amount ("R$ 1.234,56", "1,5", "1.234" = 1.234). Absent or empty
-// gives 0. Throws ErroConversao on a text that is not a number.
+// gives 0. Throws ErroConversao on a text that is not a number, and
+// ValorForaDoLimite (an ErroConversao) on a magnitude of LIMITE_VALOR or more,
+// typed or handed over as a number.
 double parse_valor(const QVariant& txt);
 double parse_valor(const QString& txt);
 
 // The amount in words with the currency and the centavos, lower case:
 // "duzentos e cinquenta reais e setenta e cinco centavos". Up to the billions.
+// Rounded to centavos exactly as dinheiro rounds (2.675 is "R$ 2,67", so
+// "dois reais e sessenta e sete centavos"); "valor inválido" for a number that
+// is not finite.
 QString numero_por_extenso_reais(const QVariant& valor);
 QString numero_por_extenso_reais(double valor);
 // Words of 0 to 999 ("cento e um"); empty outside that range.

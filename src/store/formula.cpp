@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QStringView>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -16,6 +17,10 @@ namespace {
 
 [[noreturn]] void recusar_calculo() {
     throw Erro(QStringLiteral("Não consegui calcular essa fórmula."));
+}
+
+[[noreturn]] void fora_do_limite() {
+    throw ValorForaDoLimite();
 }
 
 [[noreturn]] void recusar_caracteres() {
@@ -273,7 +278,13 @@ private:
         if (texto.isEmpty() || texto == "." || texto.count('.') > 1) recusar_calculo();
         double valor = 0;
         const auto [fim, erro] = std::from_chars(texto.constData(), texto.constData() + texto.size(), valor);
-        if (erro != std::errc() || fim != texto.constData() + texto.size()) recusar_calculo();
+        if (fim != texto.constData() + texto.size()) recusar_calculo();
+        // A number too large for a double is far past the range of amounts.
+        if (erro == std::errc::result_out_of_range) {
+            const QByteArray reais = texto.split('.').front();
+            if (std::any_of(reais.begin(), reais.end(), [](char c) { return c >= '1' && c <= '9'; })) fora_do_limite();
+        }
+        if (erro != std::errc()) recusar_calculo();
         return valor;
     }
 
@@ -285,16 +296,19 @@ private:
 
 // Rounds to cents from the exact binary value, exact ties to even, as the money
 // text does: 2.675 (stored just below the tie) gives 2.67 here and on screen.
-// Rounding value*100 instead would round twice and give 2.68.
+// Rounding value*100 instead would round twice and give 2.68. The amount must
+// lie within the range of amounts (valores.h): beyond it no screen could show
+// or sum it. Division by zero is reported before, so a result that is not
+// finite can only come from an overflow (infinity, or infinity minus itself).
 double arredondar_centavos(double valor) {
-    // An overflow would store an amount no screen can show or sum.
-    if (!std::isfinite(valor)) recusar_calculo();
+    if (!std::isfinite(valor)) fora_do_limite();
     std::array<char, 400> buffer{};
     const auto escrito =
         std::to_chars(buffer.data(), buffer.data() + buffer.size(), valor, std::chars_format::fixed, 2);
     double centavos = 0;
     const auto lido = std::from_chars(buffer.data(), escrito.ptr, centavos);
     if (escrito.ec != std::errc() || lido.ec != std::errc() || !std::isfinite(centavos)) recusar_calculo();
+    if (!valor_no_limite(centavos)) fora_do_limite();
     return centavos + 0.0;  // no "-0"
 }
 

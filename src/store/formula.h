@@ -37,7 +37,10 @@ ContextoFormulas montar_contexto(const std::vector<std::pair<QString, double>>& 
 // The value of the formula in reais, rounded to cents (ties to even), or no
 // value for an empty (or blank) formula. Throws ourivel::Erro with the sentence
 // for the user when the formula names an unknown account or word, uses other
-// characters, divides by zero or is not an arithmetic expression.
+// characters, divides by zero or is not an arithmetic expression, and
+// ValorForaDoLimite ("Valor fora do limite aceito.") when its value reaches
+// LIMITE_VALOR (valores.h) in magnitude, or a number in it or a step of the
+// computation is too large for a double.
 std::optional<double> avaliar(const QString& texto, const ContextoFormulas& contexto);
 
 }  // namespace formula

@@ -5,12 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace ourivel;
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
-std::string s(const std::optional<QString>& t) { return t ? t->toStdString() : std::string("<ausente>"); }
+std::string s(const QString& t) {
+    return t.toStdString();
+}
+std::string s(const std::optional<QString>& t) {
+    return t ? t->toStdString() : std::string("<ausente>");
+}
 
 // Fixes "today" for one test and frees the clock afterwards, so no other test
 // inherits a fixed day.
@@ -86,8 +92,12 @@ TEST(MascaraData, FormataOsDigitosDigitados) {
         const char* texto;
         const char* esperado;
     } casos[] = {
-        {"um dígito", "1", "1"},       {"dois dígitos", "15", "15"},     {"três", "150", "15/0"},
-        {"quatro", "1509", "15/09"},   {"cinco", "15092", "15/09/2"},   {"oito", "15092026", "15/09/2026"},
+        {"um dígito", "1", "1"},
+        {"dois dígitos", "15", "15"},
+        {"três", "150", "15/0"},
+        {"quatro", "1509", "15/09"},
+        {"cinco", "15092", "15/09/2"},
+        {"oito", "15092026", "15/09/2026"},
         {"nove corta", "150920261", "15/09/2026"},
         {"barras e letras saem", "1a5/0", "15/0"},
         {"vazio", "", ""},
@@ -153,9 +163,15 @@ TEST(DiaFatura, Validacao) {
         const char* texto;
         const char* esperado;  // nullptr: must fail
     } casos[] = {
-        {"zero à esquerda", "05", "5"}, {"só dois dígitos lidos", "123", "12"}, {"vazio", "", ""},
-        {"sem dígitos", "abc", ""},     {"31", "31", "31"},                     {"1", " 1 ", "1"},
-        {"zero", "0", nullptr},         {"32", "32", nullptr},                  {"00", "00", nullptr},
+        {"zero à esquerda", "05", "5"},
+        {"só dois dígitos lidos", "123", "12"},
+        {"vazio", "", ""},
+        {"sem dígitos", "abc", ""},
+        {"31", "31", "31"},
+        {"1", " 1 ", "1"},
+        {"zero", "0", nullptr},
+        {"32", "32", nullptr},
+        {"00", "00", nullptr},
     };
     for (const auto& caso : casos) {
         const QString texto = QString::fromUtf8(caso.texto);
@@ -310,9 +326,73 @@ TEST(Fatura, VencimentoDaCompra) {
         {"compra ilegível", "05/09/2026", "8", "15", "<ausente>"},
     };
     for (const auto& caso : casos)
-        EXPECT_EQ(s(calcular_vencimento_fatura_para_compra(QString::fromUtf8(caso.compra),
-                                                           QString::fromUtf8(caso.fechamento),
-                                                           QString::fromUtf8(caso.vencimento))),
-                  caso.esperado)
+        EXPECT_EQ(
+            s(calcular_vencimento_fatura_para_compra(QString::fromUtf8(caso.compra), QString::fromUtf8(caso.fechamento),
+                                                     QString::fromUtf8(caso.vencimento))),
+            caso.esperado)
             << caso.nome;
+}
+
+// Stored dates have four-digit years: arithmetic that would step past December
+// 9999 (or before January of year 1) is refused as an unreadable date is, and
+// the invoice rules answer absent, instead of a year 10000 no reading accepts.
+TEST(AnosDeQuatroDigitos, ContaQueSairiaDelesERecusada) {
+    const struct {
+        const char* nome;
+        std::function<QString()> conta;
+        const char* esperado;  // nullptr: the date refusal naming the date given
+        const char* data_recusada;
+    } casos[] = {
+        {"somar em novembro de 9999", [] { return somar_um_mes(QStringLiteral("9999-11-30")); }, "9999-12-30", nullptr},
+        {"somar em dezembro de 9999", [] { return somar_um_mes(QStringLiteral("9999-12-15")); }, nullptr, "9999-12-15"},
+        {"subtrair em janeiro do ano 1", [] { return subtrair_um_mes(QStringLiteral("0001-01-15")); }, nullptr,
+         "0001-01-15"},
+        {"subtrair em fevereiro do ano 1", [] { return subtrair_um_mes(QStringLiteral("0001-02-28")); }, "0001-01-28",
+         nullptr},
+        {"recorrência no fim de dezembro de 9999",
+         [] { return proximo_vencimento_recorrente(QStringLiteral("9999-12-31")); }, nullptr, "9999-12-31"},
+        {"recorrência no meio de dezembro de 9999",
+         [] { return proximo_vencimento_recorrente(QStringLiteral("9999-12-15")); }, nullptr, "9999-12-15"},
+        {"vencimento por dia em dezembro de 9999",
+         [] { return data_fatura_por_dia(QStringLiteral("10"), QStringLiteral("9999-12-15")); }, nullptr, "9999-12-15"},
+        {"vencimento por dia ainda em dezembro",
+         [] { return data_fatura_por_dia(QStringLiteral("20"), QStringLiteral("9999-12-15")); }, "9999-12-20", nullptr},
+        {"texto de data do ano 10000", [] { return data_para_iso(QDate(10000, 1, 1)); }, "", nullptr},
+    };
+    for (const auto& caso : casos) {
+        if (caso.esperado) {
+            EXPECT_EQ(s(caso.conta()), caso.esperado) << caso.nome;
+            continue;
+        }
+        try {
+            const QString resultado = caso.conta();
+            ADD_FAILURE() << caso.nome << ": deu " << s(resultado);
+        } catch (const ErroConversao& e) {
+            EXPECT_EQ(s(e.mensagem()), std::string("Data inválida: ") + caso.data_recusada) << caso.nome;
+        }
+    }
+
+    const struct {
+        const char* nome;
+        std::optional<QString> resultado;
+        const char* esperado;
+    } faturas[] = {
+        {"fechamento antes do ano 1", data_fechamento_da_fatura(QStringLiteral("0001-01-05"), QStringLiteral("25")),
+         "<ausente>"},
+        {"fechamento no ano 1", data_fechamento_da_fatura(QStringLiteral("0001-01-30"), QStringLiteral("25")),
+         "0001-01-25"},
+        {"compra que vence em 10000",
+         calcular_vencimento_fatura_para_compra(QStringLiteral("9999-12-26"), QStringLiteral("25"),
+                                                QStringLiteral("5")),
+         "<ausente>"},
+        {"compra que fecha em 10000",
+         calcular_vencimento_fatura_para_compra(QStringLiteral("9999-12-26"), QStringLiteral("25"),
+                                                QStringLiteral("28")),
+         "<ausente>"},
+        {"compra que vence no fim de 9999",
+         calcular_vencimento_fatura_para_compra(QStringLiteral("9999-12-05"), QStringLiteral("25"),
+                                                QStringLiteral("30")),
+         "9999-12-30"},
+    };
+    for (const auto& caso : faturas) EXPECT_EQ(s(caso.resultado), caso.esperado) << caso.nome;
 }

@@ -13,7 +13,9 @@ using namespace ourivel;
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
+std::string s(const QString& t) {
+    return t.toStdString();
+}
 
 }  // namespace
 
@@ -33,8 +35,10 @@ TEST(Dinheiro, FormataComMilharesVirgulaEEmpateParaPar) {
         {"centavos", 0.5, "R$ 0,50"},
         {"três dígitos sem milhar", 999, "R$ 999,00"},
         {"bilhões", -1234567890.125, "R$ -1.234.567.890,12"},
-        {"infinito vira zero", std::numeric_limits<double>::infinity(), "R$ 0,00"},
-        {"NaN vira zero", std::nan(""), "R$ 0,00"},
+        // Not a finite number is never shown as a zero anyone would believe.
+        {"infinito", std::numeric_limits<double>::infinity(), "Valor inválido"},
+        {"menos infinito", -std::numeric_limits<double>::infinity(), "Valor inválido"},
+        {"NaN", std::nan(""), "Valor inválido"},
     };
     for (const auto& caso : casos) EXPECT_EQ(s(dinheiro(caso.valor)), caso.esperado) << caso.nome;
 }
@@ -53,6 +57,9 @@ TEST(Dinheiro, ValorDeVariantAusenteOuIlegivelContaZero) {
         {"texto com vírgula não é lido", QStringLiteral("1,5"), "R$ 0,00"},
         {"inteiro", QVariant(qint64(1000000)), "R$ 1.000.000,00"},
         {"real", QVariant(2.675), "R$ 2,67"},
+        {"real infinito", QVariant(std::numeric_limits<double>::infinity()), "Valor inválido"},
+        {"texto nan de outro programa", QStringLiteral("nan"), "Valor inválido"},
+        {"texto grande demais para um double", QStringLiteral("1e999"), "Valor inválido"},
     };
     for (const auto& caso : casos) EXPECT_EQ(s(dinheiro(caso.valor)), caso.esperado) << caso.nome;
 }
@@ -88,10 +95,45 @@ TEST(ParseValor, RecusaOQueNaoENumero) {
 
 TEST(ParseValor, VariantAusenteOuNumerico) {
     EXPECT_EQ(parse_valor(QVariant()), 0.0);
-    EXPECT_DOUBLE_EQ(parse_valor(QVariant(1e20)), 1e20);
+    EXPECT_DOUBLE_EQ(parse_valor(QVariant(1e11)), 1e11);
     EXPECT_DOUBLE_EQ(parse_valor(QVariant(qint64(-42))), -42.0);
     EXPECT_DOUBLE_EQ(parse_valor(QVariant(QStringLiteral("R$ 2,50"))), 2.5);
     EXPECT_THROW(parse_valor(QVariant(QStringLiteral("dois"))), ErroConversao);
+}
+
+TEST(ParseValor, RecusaMagnitudeDeUmTrilhaoOuMais) {
+    const QString fora = QStringLiteral("Valor fora do limite aceito.");
+    const struct {
+        const char* nome;
+        QVariant entrada;
+        double esperado;  // NAN: refused as out of range
+    } casos[] = {
+        {"logo abaixo do limite", QStringLiteral("R$ 999.999.999.999,99"), 999999999999.99},
+        {"negativo logo abaixo", QStringLiteral("-999999999999,99"), -999999999999.99},
+        {"um trilhão", QStringLiteral("1.000.000.000.000,00"), NAN},
+        {"menos um trilhão", QStringLiteral("-1000000000000"), NAN},
+        {"arredonda para um trilhão", QStringLiteral("999999999999,99999999"), NAN},
+        {"número de conta colado", QStringLiteral("00012345678901234"), NAN},
+        {"dígitos demais para um double", QStringLiteral("1") + QString(400, u'0'), NAN},
+        {"número recebido como número", QVariant(1e12), NAN},
+        {"infinito recebido como número", QVariant(std::numeric_limits<double>::infinity()), NAN},
+    };
+    for (const auto& caso : casos) {
+        if (!std::isnan(caso.esperado)) {
+            EXPECT_DOUBLE_EQ(parse_valor(caso.entrada), caso.esperado) << caso.nome;
+            continue;
+        }
+        try {
+            parse_valor(caso.entrada);
+            ADD_FAILURE() << caso.nome << ": aceito";
+        } catch (const ValorForaDoLimite& e) {
+            EXPECT_EQ(s(e.mensagem()), s(fora)) << caso.nome;
+        }
+    }
+    // A parse error to callers that report their own words; NaN is no number at all.
+    EXPECT_THROW(parse_valor(QStringLiteral("1000000000000")), ErroConversao);
+    EXPECT_THROW(parse_valor(QVariant(std::nan(""))), ErroConversao);
+    EXPECT_FALSE(valor_no_limite(std::nan("")));
 }
 
 TEST(Extenso, Ate999) {
@@ -100,11 +142,16 @@ TEST(Extenso, Ate999) {
         int n;
         const char* esperado;
     } casos[] = {
-        {"zero", 0, "zero"},         {"especial", 19, "dezenove"},
-        {"dezena exata", 20, "vinte"}, {"dezena com unidade", 42, "quarenta e dois"},
-        {"cem", 100, "cem"},         {"cento e um", 101, "cento e um"},
-        {"centena exata", 500, "quinhentos"}, {"cento e dezenove", 119, "cento e dezenove"},
-        {"máximo", 999, "novecentos e noventa e nove"}, {"fora do intervalo", 1000, ""},
+        {"zero", 0, "zero"},
+        {"especial", 19, "dezenove"},
+        {"dezena exata", 20, "vinte"},
+        {"dezena com unidade", 42, "quarenta e dois"},
+        {"cem", 100, "cem"},
+        {"cento e um", 101, "cento e um"},
+        {"centena exata", 500, "quinhentos"},
+        {"cento e dezenove", 119, "cento e dezenove"},
+        {"máximo", 999, "novecentos e noventa e nove"},
+        {"fora do intervalo", 1000, ""},
         {"negativo", -1, ""},
     };
     for (const auto& caso : casos) EXPECT_EQ(s(ate_999(caso.n)), caso.esperado) << caso.nome;
@@ -133,8 +180,7 @@ TEST(Extenso, ValorEmReaisECentavos) {
         {"milhões e centena exata de mil", 2500000, "dois milhões e quinhentos mil reais"},
         {"milhão e duzentos mil", 1200000, "um milhão e duzentos mil reais"},
         {"milhão e um", 1000001, "um milhão e um reais"},
-        {"grupos completos", 1234567,
-         "um milhão duzentos e trinta e quatro mil quinhentos e sessenta e sete reais"},
+        {"grupos completos", 1234567, "um milhão duzentos e trinta e quatro mil quinhentos e sessenta e sete reais"},
         {"bilhão exato", 1e9, "um bilhão de reais"},
         {"bilhão e milhão", 1001000000, "um bilhão e um milhão de reais"},
         {"dois bilhões e centavos", 2000000000.10, "dois bilhões de reais e dez centavos"},
@@ -146,11 +192,26 @@ TEST(Extenso, ValorEmReaisECentavos) {
         {"negativo que arredonda a zero", -0.004, "zero reais"},
         {"empate de centavo para par", 0.125, "doze centavos"},
         {"arredonda para o real seguinte", 0.999, "um real"},
-        {"infinito conta zero", std::numeric_limits<double>::infinity(), "zero reais"},
+        {"2,675 como o dinheiro mostra", 2.675, "dois reais e sessenta e sete centavos"},
+        {"além dos bilhões em dígitos", 1e15 + 0.5, "1000000000000000 reais e cinquenta centavos"},
+        {"infinito", std::numeric_limits<double>::infinity(), "valor inválido"},
+        {"NaN", std::nan(""), "valor inválido"},
     };
     for (const auto& caso : casos) EXPECT_EQ(s(numero_por_extenso_reais(caso.valor)), caso.esperado) << caso.nome;
     EXPECT_EQ(s(numero_por_extenso_reais(QVariant(QStringLiteral("abc")))), "zero reais");
     EXPECT_EQ(s(numero_por_extenso_reais(QVariant(qint64(3)))), "três reais");
+}
+
+// The words say the amount the money text shows, for every amount with a
+// thousandth of a real, ties included: the words of an amount are those of the
+// centavos dinheiro() rounds it to.
+TEST(Extenso, CentavosComoNoTextoDeDinheiro) {
+    for (int milesimos = -3000; milesimos <= 30000; ++milesimos) {
+        const double valor = milesimos / 1000.0;
+        const double mostrado = parse_valor(dinheiro(valor));
+        ASSERT_EQ(s(numero_por_extenso_reais(valor)), s(numero_por_extenso_reais(mostrado)))
+            << s(dinheiro(valor)) << " de " << milesimos << " milésimos";
+    }
 }
 
 TEST(TextoBusca, Normaliza) {

@@ -35,6 +35,7 @@ QString mensagem_de(const QString& texto, const ContextoFormulas& contexto) {
 const QString CALCULO = QStringLiteral("Não consegui calcular essa fórmula.");
 const QString INVALIDA = QStringLiteral("Fórmula inválida: use apenas números, contas, + - * / ( ) e %.");
 const QString DIVISAO = QStringLiteral("Divisão por zero na fórmula.");
+const QString FORA_DO_LIMITE = QStringLiteral("Valor fora do limite aceito.");
 
 }  // namespace
 
@@ -128,8 +129,7 @@ TEST(AvaliarFormula, Erros) {
         {"palavra para no hífen", "=Ana - Nubank*2", QStringLiteral("Não reconheci 'Ana' na fórmula.")},
         {"palavra com dígitos", "=saldo2", QStringLiteral("Não reconheci 'saldo2' na fórmula.")},
         {"expoente não é número", "=5e3", QStringLiteral("Não reconheci 'e3' na fórmula.")},
-        {"conta inexistente", "=conta('ZÉ Ninguém')",
-         QStringLiteral("Conta não encontrada na fórmula: ZÉ Ninguém")},
+        {"conta inexistente", "=conta('ZÉ Ninguém')", QStringLiteral("Conta não encontrada na fórmula: ZÉ Ninguém")},
         {"conta vazia", "=conta('')", QStringLiteral("Conta não encontrada na fórmula: ")},
         {"nome entre aspas inexistente", "=\"Itaú\"+1", QStringLiteral("Conta não encontrada na fórmula: Itaú")},
         {"números lado a lado", "=2 3", CALCULO},
@@ -175,9 +175,29 @@ TEST(AvaliarFormula, LimitesDeTamanhoEProfundidade) {
 
     // Long runs of unary signs stay within the length limit and need no recursion.
     EXPECT_EQ(formula::avaliar(QStringLiteral("=") + QString(998, u'-') + QStringLiteral("5"), {}), 5.0);
+}
 
-    // A number too large for a double is refused, not stored as infinity.
-    EXPECT_EQ(mensagem_de(QStringLiteral("=") + QString(400, u'9'), {}), CALCULO);
-    EXPECT_EQ(mensagem_de(QStringLiteral("=") + QString(300, u'9') + QStringLiteral("*") + QString(300, u'9'), {}),
-              CALCULO);
+// Amounts of one trillion reais or more are refused like typed ones: the value,
+// not the numbers on the way to it, and anything too large for a double.
+TEST(AvaliarFormula, ValorDeUmTrilhaoOuMaisForaDoLimite) {
+    const QString noves = QString(200, u'9');
+    const struct {
+        const char* nome;
+        QString formula;
+        QString esperado;
+    } casos[] = {
+        {"logo abaixo do limite", QStringLiteral("=999.999.999.999,99"), QStringLiteral("sem erro: 1e+12")},
+        {"um trilhão", QStringLiteral("=1.000.000.000.000,00"), FORA_DO_LIMITE},
+        {"menos um trilhão", QStringLiteral("=-1000000000000"), FORA_DO_LIMITE},
+        {"arredondado para um trilhão", QStringLiteral("=999999999999,996"), FORA_DO_LIMITE},
+        {"multiplicando o saldo", QStringLiteral("=saldo*1000000000"), FORA_DO_LIMITE},
+        {"passo maior que o limite, valor dentro", QStringLiteral("=2000000000000/4"),
+         QStringLiteral("sem erro: 5e+11")},
+        {"número grande demais para um double", QStringLiteral("=") + QString(400, u'9'), FORA_DO_LIMITE},
+        {"produto infinito", QStringLiteral("=") + noves + u'*' + noves, FORA_DO_LIMITE},
+        {"infinito menos infinito", QStringLiteral("=") + noves + u'*' + noves + u'-' + noves + u'*' + noves,
+         FORA_DO_LIMITE},
+    };
+    const ContextoFormulas contexto = contexto_padrao();
+    for (const auto& caso : casos) EXPECT_EQ(mensagem_de(caso.formula, contexto), caso.esperado) << caso.nome;
 }
