@@ -104,15 +104,7 @@ QString finalizar(QString s, int max_len) {
         const QChar c = s[0];
         if ((c == u'=' || c == u'+' || c == u'-' || c == u'@') && !numero_negativo(s)) s.prepend(u'\'');
     }
-    if (max_len < 0) max_len = 0;
-    // Cut by code points, so a character outside the basic plane is never split.
-    qsizetype pontos = 0;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        if (pontos == max_len) return s.left(i);
-        if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) ++i;
-        ++pontos;
-    }
-    return s;
+    return cortar_caracteres(s, max_len);
 }
 
 QString texto_de(const QVariant& valor) {
@@ -260,6 +252,17 @@ void validar_zip_seguro(const QString& caminho) {
                 QStringLiteral("Arquivo descomprime para um tamanho suspeito de grande -- recusado por segurança "
                                "(possível zip bomb)."));
     }
+}
+
+QString cortar_caracteres(const QString& s, int max_len) {
+    if (max_len < 0) max_len = 0;
+    qsizetype pontos = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (pontos == max_len) return s.left(i);
+        if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) ++i;
+        ++pontos;
+    }
+    return s;
 }
 
 TextoSanitizado sanitizar(const QVariant& valor, int max_len) {

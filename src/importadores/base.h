@@ -158,6 +158,10 @@ TextoSanitizado sanitizar(const QVariant& valor, int max_len = TAMANHO_MAXIMO_CA
 // The stored form (TextoSanitizado::texto). Absent gives empty; never fails.
 QString sanitizar_texto(const QVariant& valor, int max_len = TAMANHO_MAXIMO_CAMPO);
 
+// The first `max_len` characters (code points: a character outside the basic
+// plane is never split).
+QString cortar_caracteres(const QString& texto, int max_len);
+
 // Exactly four ASCII digits once trimmed (a card's last digits). Absent gives false.
 bool eh_ultimos_digitos_validos(const QVariant& texto);
 

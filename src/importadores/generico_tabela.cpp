@@ -1,0 +1,581 @@
+#include "importadores/generico_tabela.h"
+
+#include "common/csv.h"
+#include "importadores/leitor_xlsx.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <memory>
+
+namespace ourivel::importadores::generico_tabela {
+
+namespace {
+
+struct Sinonimos {
+    const char* campo;
+    QStringList nomes;
+};
+
+const std::vector<Sinonimos>& sinonimos() {
+    static const std::vector<Sinonimos> tabela = {
+        {"data",
+         {"data", "date", "dia", "data lancamento", "data do lancamento", "data lanc", "data movimento",
+          "data da movimentacao", "data compra", "data da compra", "data transacao", "data da transacao", "competencia",
+          "data operacao"}},
+        {"valor",
+         {"valor", "amount", "value", "quantia", "montante", "valor r$", "valor (r$)", "valor lancamento",
+          "valor da transacao", "vlr", "valor total"}},
+        {"descricao",
+         {"descricao", "description", "title", "titulo", "historico", "historico da conta", "lancamento",
+          "estabelecimento", "detalhe", "detalhes", "memo", "observacao", "descricao do lancamento", "nome"}},
+        {"debito", {"debito", "debit", "saida", "saidas", "valor debito", "pagamentos"}},
+        {"credito", {"credito", "credit", "entrada", "entradas", "valor credito", "recebimentos"}},
+        {"identificador", {"identificador", "id", "id transacao", "codigo", "documento", "nsu", "autenticacao"}},
+        {"parcela", {"parcela", "parcelas", "installment", "parcelamento"}},
+        {"cartao", {"cartao", "cartao final", "final do cartao", "final", "card", "ultimos digitos"}},
+    };
+    return tabela;
+}
+
+QRegularExpression regex(const char* padrao) {
+    return QRegularExpression(QString::fromUtf8(padrao), QRegularExpression::CaseInsensitiveOption |
+                                                             QRegularExpression::UseUnicodePropertiesOption);
+}
+
+struct PalavraChave {
+    QRegularExpression padrao;
+    const char* categoria;
+    const QString& tipo;
+    bool pago;
+};
+
+// Tried in order on the normalised description; the first match classifies.
+const std::vector<PalavraChave>& palavras_chave() {
+    static const std::vector<PalavraChave> tabela = {
+        {regex("compra\\s+no\\s+debito"), "Compra no débito", TIPO_DESPESA, true},
+        {regex("debito\\s+automatico"), "Débito automático", TIPO_DESPESA, true},
+        {regex("debito\\s+em\\s+conta"), "Débito em conta", TIPO_DESPESA, true},
+        {regex("\\bpix\\b\\W*enviad|enviad[oa]\\s+pelo\\s+pix|transferencia\\s+enviada\\s+pelo\\s+pix"), "Pix enviado",
+         TIPO_MOVIMENTACAO, false},
+        {regex("\\bpix\\b\\W*recebid|recebid[oa]\\s+pelo\\s+pix|transferencia\\s+recebida\\s+pelo\\s+pix"),
+         "Pix recebido", TIPO_MOVIMENTACAO, false},
+        {regex("transferencia\\s+enviad|\\b(?:ted|doc)\\b\\W*enviad"), "Transferência enviada", TIPO_MOVIMENTACAO,
+         false},
+        {regex("transferencia\\s+recebid|\\b(?:ted|doc)\\b\\W*recebid"), "Transferência recebida", TIPO_MOVIMENTACAO,
+         false},
+        {regex("pagamento\\s+de\\s+fatura|pagamento\\s+recebido|pagamento\\s+efetuado|pagto\\s+fatura"),
+         "Pagamento de fatura", TIPO_MOVIMENTACAO, false},
+        {regex("estorno|reembolso|devolucao"), "Crédito/estorno", TIPO_MOVIMENTACAO, false},
+        {regex("resgate"), "Resgate RDB", TIPO_MOVIMENTACAO, false},
+        {regex("aplicacao"), "Aplicação RDB", TIPO_MOVIMENTACAO, false},
+        {regex("compra\\s+de\\s+(?:acoes|bdr|etf|fii|cripto|titulo)"), "Compra de investimento", TIPO_MOVIMENTACAO,
+         false},
+        {regex("rendimento|juros\\s+sobre|remuneracao"), "Rendimento", TIPO_MOVIMENTACAO, false},
+        {regex("credito\\s+em\\s+conta|deposito"), "Crédito em conta", TIPO_MOVIMENTACAO, false},
+        {regex("\\bboleto\\b"), "Boleto", TIPO_DESPESA, true},
+        {regex("saque"), "Saque", TIPO_DESPESA, true},
+        {regex("anuidade"), "Anuidade", TIPO_DESPESA, false},
+        {regex("mensalidade|tarifa|taxa\\s+de"), "Tarifa/mensalidade", TIPO_DESPESA, true},
+        // "mora" only as a word: a shop called "Moraes" is no late-payment charge.
+        {regex("juros|multa|encargo|\\bmora\\b|\\biof\\b"), "Juros/encargo", TIPO_DESPESA, false},
+        {regex("compra\\b|\\bcompras\\b"), "Compra", TIPO_DESPESA, false},
+    };
+    return tabela;
+}
+
+// A header naming another currency: the value column is then looked for
+// elsewhere first, or every domestic row would go without a value.
+bool moeda_estrangeira(const QString& cabecalho_normalizado) {
+    static const QRegularExpression padrao = regex("us\\$|u\\$|€|\\b(?:usd|eur|euro|euros|dolar|dolares)\\b");
+    return padrao.match(cabecalho_normalizado).hasMatch();
+}
+
+QString texto_celula(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return QString();
+    switch (v.typeId()) {
+        case QMetaType::QString:
+            return v.toString();
+        case QMetaType::Double:
+            return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+        case QMetaType::QDate:
+            return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        case QMetaType::QDateTime:
+            return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        default:
+            return v.toString();
+    }
+}
+
+QVariant celula_em(const LinhaTabela& linha, int coluna) {
+    return coluna >= 0 && coluna < linha.size() ? linha[coluna] : QVariant();
+}
+
+bool linha_vazia(const LinhaTabela& linha) {
+    return std::all_of(linha.begin(), linha.end(),
+                       [](const QVariant& v) { return texto_celula(v).trimmed().isEmpty(); });
+}
+
+// A table read row by row, from its start again whenever asked: the CSV side
+// keeps only the decoded text, never the whole file as rows.
+class Linhas {
+public:
+    virtual ~Linhas() = default;
+    virtual void reiniciar() = 0;
+    virtual bool proxima(LinhaTabela& linha) = 0;
+};
+
+class LinhasCsv : public Linhas {
+public:
+    explicit LinhasCsv(QString texto) : m_texto(std::move(texto)), m_delimitador(csv::escolher_delimitador(m_texto)) {
+        reiniciar();
+    }
+    void reiniciar() override { m_leitor.emplace(m_texto, m_delimitador); }
+    bool proxima(LinhaTabela& linha) override {
+        if (!m_leitor->proxima(m_campos)) return false;
+        linha.clear();
+        linha.reserve(m_campos.size());
+        for (const QString& c : m_campos) linha.append(c);
+        return true;
+    }
+
+private:
+    QString m_texto;
+    QChar m_delimitador;
+    std::optional<csv::LeitorCsv> m_leitor;
+    QStringList m_campos;
+};
+
+class LinhasMemoria : public Linhas {
+public:
+    explicit LinhasMemoria(std::vector<LinhaTabela> linhas) : m_linhas(std::move(linhas)) {}
+    void reiniciar() override { m_pos = 0; }
+    bool proxima(LinhaTabela& linha) override {
+        if (m_pos >= m_linhas.size()) return false;
+        linha = m_linhas[m_pos++];
+        return true;
+    }
+
+private:
+    std::vector<LinhaTabela> m_linhas;
+    size_t m_pos = 0;
+};
+
+// The rows of a sheet from its first row with a value, empty rows included,
+// each cell at its column.
+std::vector<LinhaTabela> linhas_da_aba(const Aba& aba) {
+    std::vector<LinhaTabela> linhas;
+    if (aba.linhas.empty()) return linhas;
+    const int primeira = aba.linhas.front().numero;
+    const int ultima = std::min(aba.linhas.back().numero, primeira + LINHAS_MAXIMAS - 1);
+    linhas.resize(size_t(ultima - primeira + 1));
+    for (const Linha& l : aba.linhas) {
+        if (l.numero > ultima) break;
+        LinhaTabela& destino = linhas[size_t(l.numero - primeira)];
+        if (l.celulas.empty()) continue;
+        destino.resize(l.celulas.back().coluna + 1);
+        for (const Celula& c : l.celulas) destino[c.coluna] = c.valor();
+    }
+    return linhas;
+}
+
+// Each sheet is scored by the fields its header names and then by its rows;
+// only a sheet with a header can win. When none has one, the first sheet with
+// rows is returned, so the caller reports the missing columns rather than an
+// empty file.
+std::vector<LinhaTabela> _ler_linhas_xlsx(const QString& caminho) {
+    validar_zip_seguro(caminho);
+    try {
+        LeitorXlsx leitor(caminho);
+        std::vector<LinhaTabela> vencedora;
+        std::vector<LinhaTabela> primeira_com_linhas;
+        qint64 melhor = -1;
+        for (int i = 0; i < leitor.nomes_abas().size(); ++i) {
+            std::vector<LinhaTabela> linhas = linhas_da_aba(leitor.ler_aba(i));
+            const std::vector<LinhaTabela> inicio(
+                linhas.begin(), linhas.begin() + std::min<size_t>(linhas.size(), LINHAS_PROCURA_CABECALHO));
+            const auto [indice, campos] = _achar_cabecalho(inicio);
+            if (!indice) {
+                if (primeira_com_linhas.empty()) primeira_com_linhas = std::move(linhas);
+                continue;
+            }
+            const qint64 pontos = 1000 * qint64(campos.size()) + qint64(linhas.size());
+            if (pontos > melhor) {
+                melhor = pontos;
+                vencedora = std::move(linhas);
+            }
+        }
+        return melhor >= 0 ? vencedora : primeira_com_linhas;
+    } catch (const ErroXlsx& e) {
+        throw ArquivoInvalido(QStringLiteral("Não consegui abrir a planilha: %1").arg(e.mensagem()));
+    }
+}
+
+// Whether a column writes its decimals with a comma (and never with a point),
+// so that a text with points only groups thousands there.
+struct ContagemMarcas {
+    int virgula_decimal = 0;
+    int ponto_decimal = 0;
+    void contar(const QVariant& v) {
+        if (v.typeId() != QMetaType::QString) return;
+        const QString t = v.toString();
+        const qsizetype virgula = t.lastIndexOf(u',');
+        const qsizetype ponto = t.lastIndexOf(u'.');
+        if (virgula > ponto) {
+            ++virgula_decimal;
+        } else if (ponto > virgula) {
+            // "1,234.56" or "12.5": a point that is no thousands grouping.
+            static const QRegularExpression milhar(QStringLiteral("\\.[0-9]{3}(?![0-9])"));
+            if (virgula >= 0 || !milhar.match(t, ponto).hasMatch()) ++ponto_decimal;
+        }
+    }
+    bool milhar_com_ponto() const { return virgula_decimal > 0 && ponto_decimal == 0; }
+};
+
+// Current and total from an instalment column ("3/10", "3 de 10").
+std::optional<Parcela> parcela_da_coluna(const QString& texto) {
+    static const QRegularExpression padrao =
+        regex("(?<![0-9])([0-9]{1,3})\\s*(?:/|\\s+de\\s+)\\s*([0-9]{1,3})(?![0-9])");
+    const QRegularExpressionMatch m = padrao.match(texto);
+    if (!m.hasMatch()) return std::nullopt;
+    return Parcela{QString(), m.captured(1).toInt(), m.captured(2).toInt()};
+}
+
+QString cartao_da_coluna(const QString& texto) {
+    static const QRegularExpression padrao(QStringLiteral("^[^0-9]*([0-9]{4})[^0-9]*$"));
+    const QRegularExpressionMatch m = padrao.match(texto.trimmed());
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+QString aparar_separadores(QString s) {
+    auto separador = [](QChar c) { return c == u' ' || c == u'-' || c == QChar(0x2013) || c == u'|'; };
+    qsizetype ini = 0;
+    qsizetype fim = s.size();
+    while (ini < fim && separador(s[ini])) ++ini;
+    while (fim > ini && separador(s[fim - 1])) --fim;
+    return s.mid(ini, fim - ini);
+}
+
+// The card's four digits named in a description ("Padaria Final 1234",
+// "•••• 3063"), and the description without them.
+struct CartaoNaDescricao {
+    QString digitos;
+    QString descricao;
+};
+std::optional<CartaoNaDescricao> cartao_na_descricao(const QString& descricao) {
+    static const QRegularExpression padrao =
+        regex("(?:\\x{2022}{4}|\\*{4}|finalizado|final|terminad[oa]\\s+em)(?:\\s+em)?\\s*n?[º°o.]?\\s*([0-9]{4})\\b");
+    const QRegularExpressionMatch m = padrao.match(descricao);
+    if (!m.hasMatch()) return std::nullopt;
+    const QString antes = descricao.left(m.capturedStart(0));
+    const QString depois = descricao.mid(m.capturedEnd(0));
+    QString resto = aparar_separadores(antes) + u' ' + aparar_separadores(depois);
+    return CartaoNaDescricao{m.captured(1), aparar_separadores(resto)};
+}
+
+}  // namespace
+
+QString _normalizar(const QVariant& valor) {
+    return normalizar(texto_celula(valor), true);
+}
+
+std::optional<QString> _casar_coluna(const QString& h) {
+    if (h.isEmpty()) return std::nullopt;
+    for (const Sinonimos& s : sinonimos())
+        if (s.nomes.contains(h)) return QString::fromLatin1(s.campo);
+    for (const Sinonimos& s : sinonimos())
+        for (const QString& nome : s.nomes)
+            if (nome.size() >= 4 && h.contains(nome)) return QString::fromLatin1(s.campo);
+    return std::nullopt;
+}
+
+std::pair<std::optional<int>, QHash<QString, int>> _achar_cabecalho(const std::vector<LinhaTabela>& linhas) {
+    std::optional<int> melhor;
+    QHash<QString, int> melhor_campos;
+    const int limite = std::min<int>(int(linhas.size()), LINHAS_PROCURA_CABECALHO);
+    for (int i = 0; i < limite; ++i) {
+        QHash<QString, int> campos;
+        int valor_estrangeiro = -1;
+        for (int c = 0; c < linhas[i].size(); ++c) {
+            const QString h = _normalizar(linhas[i][c]);
+            const std::optional<QString> campo = _casar_coluna(h);
+            if (!campo) continue;
+            if (*campo == QStringLiteral("valor") && moeda_estrangeira(h)) {
+                if (valor_estrangeiro < 0) valor_estrangeiro = c;
+                continue;
+            }
+            if (!campos.contains(*campo)) campos.insert(*campo, c);
+        }
+        if (!campos.contains(QStringLiteral("valor")) && valor_estrangeiro >= 0)
+            campos.insert(QStringLiteral("valor"), valor_estrangeiro);
+        const bool qualifica = campos.contains(QStringLiteral("data")) &&
+                               (campos.contains(QStringLiteral("valor")) || campos.contains(QStringLiteral("debito")) ||
+                                campos.contains(QStringLiteral("credito")));
+        if (qualifica && (!melhor || campos.size() > melhor_campos.size())) {
+            melhor = i;
+            melhor_campos = campos;
+        }
+    }
+    return {melhor, melhor ? melhor_campos : QHash<QString, int>()};
+}
+
+QString _converter_data(const QVariant& celula) {
+    if (!celula.isValid() || celula.isNull()) return QString();
+    if (celula.typeId() == QMetaType::QDate)
+        return data_iso_valida(celula.toDate().year(), celula.toDate().month(), celula.toDate().day());
+    if (celula.typeId() == QMetaType::QDateTime) {
+        const QDate d = celula.toDateTime().date();
+        return data_iso_valida(d.year(), d.month(), d.day());
+    }
+    if (celula.typeId() != QMetaType::QString) return QString();
+    QString t = celula.toString().trimmed();
+    const qsizetype espaco = t.indexOf(u' ');
+    if (espaco >= 0) t.truncate(espaco);
+    // Day and month of one or two digits, as the bank writes them.
+    static const QString D = QStringLiteral("(3[01]|[12][0-9]|0[1-9]|[1-9])");
+    static const QString M = QStringLiteral("(1[0-2]|0[1-9]|[1-9])");
+    struct Forma {
+        QRegularExpression padrao;
+        int ano, mes, dia;  // capture groups
+        bool ano_curto;
+    };
+    static const std::vector<Forma> formas = {
+        {QRegularExpression("^" + D + "/" + M + "/([0-9]{4})$"), 3, 2, 1, false},
+        {QRegularExpression("^([0-9]{4})-" + M + "-" + D + "$"), 1, 2, 3, false},
+        {QRegularExpression("^" + D + "-" + M + "-([0-9]{4})$"), 3, 2, 1, false},
+        {QRegularExpression("^" + D + "\\." + M + "\\.([0-9]{4})$"), 3, 2, 1, false},
+        {QRegularExpression("^" + D + "/" + M + "/([0-9]{2})$"), 3, 2, 1, true},
+        {QRegularExpression("^([0-9]{4})/" + M + "/" + D + "$"), 1, 2, 3, false},
+    };
+    for (const Forma& f : formas) {
+        const QRegularExpressionMatch m = f.padrao.match(t);
+        if (!m.hasMatch()) continue;
+        int ano = m.captured(f.ano).toInt();
+        if (f.ano_curto) ano += ano <= 68 ? 2000 : 1900;
+        const QString iso = data_iso_valida(ano, m.captured(f.mes).toInt(), m.captured(f.dia).toInt());
+        if (!iso.isEmpty()) return iso;
+    }
+    return QString();
+}
+
+std::optional<double> _converter_valor(const QVariant& celula, bool milhar_com_ponto) {
+    if (!celula.isValid() || celula.isNull()) return std::nullopt;
+    switch (celula.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Int:
+        case QMetaType::LongLong: {
+            const double v = celula.toDouble();
+            return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+        }
+        case QMetaType::QString:
+            break;
+        default:
+            return std::nullopt;
+    }
+    QString t = celula.toString().trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    bool negativo = false;
+    if (t.size() >= 2 && t.startsWith(u'(') && t.endsWith(u')')) {
+        negativo = true;
+        t = t.mid(1, t.size() - 2).trimmed();
+    }
+    if (t.endsWith(u'-')) {
+        negativo = true;
+        t.chop(1);
+    }
+    if (t.startsWith(u'-') || t.startsWith(QChar(0x2212))) {
+        negativo = true;
+        while (t.startsWith(u'-') || t.startsWith(QChar(0x2212))) t.remove(0, 1);
+    } else if (t.startsWith(u'+')) {
+        // An explicit plus is a sign, not a reason to drop the row.
+        t.remove(0, 1);
+    }
+    t.remove(QStringLiteral("R$"));
+    t.remove(QStringLiteral("r$"));
+    t.remove(u' ');
+    t.remove(QChar(0x00A0));
+    if (t.isEmpty()) return std::nullopt;
+    const qsizetype virgula = t.lastIndexOf(u',');
+    const qsizetype ponto = t.lastIndexOf(u'.');
+    if (virgula > ponto) {
+        t.remove(u'.');
+        t.replace(u',', u'.');
+    } else if (ponto > virgula) {
+        t.remove(u',');
+        static const QRegularExpression milhares(QStringLiteral("^[0-9]{1,3}(?:\\.[0-9]{3})+$"));
+        if (milhar_com_ponto && milhares.match(t).hasMatch()) t.remove(u'.');
+    }
+    static const QRegularExpression numero(QStringLiteral("^[0-9]*\\.?[0-9]+$"));
+    if (!numero.match(t).hasMatch()) return std::nullopt;
+    const std::optional<double> v = ler_decimal_simples(t);
+    if (!v) return std::nullopt;
+    return negativo ? -*v : *v;
+}
+
+Classificacao _classificar(const QString& descricao_normalizada) {
+    for (const PalavraChave& p : palavras_chave())
+        if (p.padrao.match(descricao_normalizada).hasMatch()) return {QString::fromUtf8(p.categoria), p.tipo, p.pago};
+    return {};
+}
+
+bool detectar(const QString&) {
+    return false;
+}
+
+ResultadoImportacao importar(const QString& caminho) {
+    validar_arquivo_generico(caminho, EXTENSOES_PERMITIDAS);
+    std::unique_ptr<Linhas> tabela;
+    if (caminho.toLower().endsWith(QStringLiteral(".xlsx")))
+        tabela = std::make_unique<LinhasMemoria>(_ler_linhas_xlsx(caminho));
+    else
+        tabela = std::make_unique<LinhasCsv>(ler_texto(caminho, true));
+
+    std::vector<LinhaTabela> inicio;
+    LinhaTabela linha;
+    while (inicio.size() < size_t(LINHAS_PROCURA_CABECALHO) && tabela->proxima(linha)) inicio.push_back(linha);
+    if (inicio.empty()) throw ArquivoInvalido(QStringLiteral("O arquivo está vazio."));
+    const auto [indice, campos] = _achar_cabecalho(inicio);
+    if (!indice)
+        throw ArquivoInvalido(QStringLiteral(
+            "Não encontrei as colunas necessárias neste arquivo. Preciso de pelo menos uma coluna de DATA e uma de "
+            "VALOR (a de descrição é muito recomendada). Os nomes podem variar (Data/Date/Dia, "
+            "Valor/Amount/Débito/Crédito, Descrição/Histórico/Lançamento) e a ordem não importa -- mas alguma delas "
+            "precisa existir no cabeçalho."));
+    const auto coluna = [&](const char* campo) { return campos.value(QString::fromLatin1(campo), -1); };
+    const int c_data = coluna("data");
+    const int c_valor = coluna("valor");
+    const int c_descricao = coluna("descricao");
+    const int c_debito = coluna("debito");
+    const int c_credito = coluna("credito");
+    const int c_identificador = coluna("identificador");
+    const int c_parcela = coluna("parcela");
+    const int c_cartao = coluna("cartao");
+    const LinhaTabela& cabecalho = inicio[size_t(*indice)];
+    const bool extrato =
+        c_debito >= 0 || c_credito >= 0 || std::any_of(cabecalho.begin(), cabecalho.end(), [](const QVariant& v) {
+            const QString h = _normalizar(v);
+            return h.startsWith(QStringLiteral("saldo")) || h == QStringLiteral("balance");
+        });
+
+    // A first pass learns how each amount column writes its decimals.
+    ContagemMarcas marcas_valor, marcas_debito, marcas_credito;
+    const auto pular_ate_dados = [&] {
+        tabela->reiniciar();
+        for (int i = 0; i <= *indice; ++i) tabela->proxima(linha);
+    };
+    pular_ate_dados();
+    while (tabela->proxima(linha)) {
+        marcas_valor.contar(celula_em(linha, c_valor));
+        marcas_debito.contar(celula_em(linha, c_debito));
+        marcas_credito.contar(celula_em(linha, c_credito));
+    }
+
+    static const QRegularExpression resumo =
+        regex("^(?:total|subtotal|saldo|resumo|saldo anterior|saldo final|saldo do dia|saldo inicial|limite)\\b");
+    ResultadoImportacao r{.fonte = FONTE, .arquivo = caminho};
+    int nao_classificados = 0;
+    pular_ate_dados();
+    while (tabela->proxima(linha)) {
+        if (r.lancamentos.size() >= size_t(LINHAS_MAXIMAS)) {
+            r.avisos << QStringLiteral("Arquivo truncado em 50.000 lançamentos por segurança.");
+            break;
+        }
+        if (linha_vazia(linha)) continue;
+        const QString data = _converter_data(celula_em(linha, c_data));
+        if (data.isEmpty()) continue;
+        const QVariant descricao_bruta = celula_em(linha, c_descricao);
+        const QString descricao_normalizada = _normalizar(descricao_bruta);
+        if (resumo.match(descricao_normalizada).hasMatch()) continue;
+
+        std::optional<double> valor;
+        if (c_valor >= 0) valor = _converter_valor(celula_em(linha, c_valor), marcas_valor.milhar_com_ponto());
+        if (!valor && (c_debito >= 0 || c_credito >= 0)) {
+            const double debito =
+                _converter_valor(celula_em(linha, c_debito), marcas_debito.milhar_com_ponto()).value_or(0.0);
+            const double credito =
+                _converter_valor(celula_em(linha, c_credito), marcas_credito.milhar_com_ponto()).value_or(0.0);
+            if (debito != 0.0 || credito != 0.0) valor = credito - std::abs(debito);
+        }
+        if (!valor) continue;
+
+        TextoSanitizado descricao = sanitizar(texto_celula(descricao_bruta));
+        if (descricao.texto.isEmpty()) descricao = {QStringLiteral("Lançamento"), QStringLiteral("Lançamento")};
+
+        Parcela parcela{QString(), 1, 1};
+        if (const std::optional<Parcela> p = parcela_da_coluna(texto_celula(celula_em(linha, c_parcela)))) {
+            parcela = *p;
+        } else {
+            parcela = extrair_parcela(descricao.texto);
+            descricao = {parcela.titulo, extrair_parcela(descricao.chave).titulo};
+        }
+        // A current instalment outside 1..total would project instalments that
+        // do not exist; such a text is no instalment.
+        const bool parcelado = parcela.total > 1 && parcela.atual >= 1 && parcela.atual <= parcela.total;
+
+        QString cartao = cartao_da_coluna(texto_celula(celula_em(linha, c_cartao)));
+        if (cartao.isEmpty()) {
+            if (const std::optional<CartaoNaDescricao> achado = cartao_na_descricao(descricao.texto)) {
+                cartao = achado->digitos;
+                const std::optional<CartaoNaDescricao> na_chave = cartao_na_descricao(descricao.chave);
+                descricao = {achado->descricao, na_chave ? na_chave->descricao : descricao.chave};
+                if (descricao.texto.isEmpty()) descricao = {QStringLiteral("Lançamento"), QStringLiteral("Lançamento")};
+            }
+        }
+
+        QString chave;
+        const QString identificador = texto_celula(celula_em(linha, c_identificador)).trimmed();
+        // The whole identifier goes into the key: banks' transaction numbers
+        // often share their first characters, and a cut key would take a new
+        // transaction for a duplicate.
+        if (c_identificador >= 0 && !identificador.isEmpty())
+            chave = sha256_hex(QStringLiteral("generico_tabela:") + identificador, 24);
+
+        Classificacao classe = _classificar(descricao_normalizada);
+        const bool classificado = !classe.categoria.isEmpty();
+        if (!classificado) {
+            ++nao_classificados;
+            classe.categoria = QStringLiteral("Lançamento não identificado");
+            const bool positivo = *valor > 0;
+            classe.tipo = (extrato ? positivo : !positivo) ? TIPO_MOVIMENTACAO : TIPO_DESPESA;
+        }
+        Lancamento l{.tipo = classe.tipo,
+                     .descricao = descricao.texto,
+                     .valor = *valor,
+                     .data = data,
+                     .fonte = FONTE,
+                     .categoria = classe.categoria,
+                     .cartao_nome = cartao,
+                     .origem_import_id = chave};
+        if (classe.tipo == TIPO_DESPESA) {
+            l.valor = std::abs(*valor);
+            l.categoria = classificado ? QStringLiteral("Cartão") : QStringLiteral("Diversos");
+            l.parcelado = parcelado;
+            if (parcelado) {
+                l.parcela_atual = parcela.atual;
+                l.parcelas_total = parcela.total;
+            }
+            l.pago = classe.pago;
+        }
+        r.lancamentos.push_back(completar_lancamento(std::move(l), descricao.chave));
+    }
+    if (nao_classificados > 0)
+        r.avisos << QStringLiteral(
+                        "%1 lançamento(s) entraram sem categoria automática -- a descrição era só o nome do "
+                        "estabelecimento, que não bate palavra-chave nenhuma. Isso é normal em fatura de cartão: eles "
+                        "entram como despesa em 'Diversos' (ou movimentação, se o valor era crédito). Dá pra confirmar "
+                        "assim mesmo e categorizar depois.")
+                        .arg(nao_classificados);
+    if (r.lancamentos.empty())
+        r.avisos << QStringLiteral(
+            "Reconheci o cabeçalho, mas nenhuma linha tinha data e valor válidos ao mesmo tempo. Confira se a "
+            "planilha tem mesmo os lançamentos (e não só um resumo).");
+    return r;
+}
+
+Importador importador() {
+    return {FONTE, EXTENSOES_PERMITIDAS, &detectar, &importar};
+}
+
+}  // namespace ourivel::importadores::generico_tabela
