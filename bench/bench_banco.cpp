@@ -9,6 +9,7 @@
 #include "common/sqlite.h"
 #include "common/valores.h"
 #include "demo/dados_demo.h"
+#include "store/acesso_direto.h"
 #include "store/banco.h"
 
 #include <benchmark/benchmark.h>
@@ -36,7 +37,7 @@ void cronometrar(benchmark::State& state, F&& f) {
 }
 
 qint64 quantidade_despesas(Banco& banco) {
-    return banco.conn().escalar(QStringLiteral("SELECT count(*) FROM despesas")).toLongLong();
+    return AcessoDiretoBanco::conexao(banco).escalar(QStringLiteral("SELECT count(*) FROM despesas")).toLongLong();
 }
 
 void BM_listar_despesas(benchmark::State& state) {
@@ -75,7 +76,8 @@ BENCHMARK(BM_atualizar_status)->Unit(benchmark::kMillisecond);
 void BM_ler_linhas_despesas(benchmark::State& state) {
     Banco banco(g_arquivo);
     for (auto _ : state) {
-        const std::vector<db::Linha> linhas = banco.conn().consultar(QStringLiteral("SELECT * FROM despesas"));
+        const std::vector<db::Linha> linhas =
+            AcessoDiretoBanco::conexao(banco).consultar(QStringLiteral("SELECT * FROM despesas"));
         benchmark::DoNotOptimize(linhas.data());
     }
 }
@@ -165,8 +167,8 @@ void BM_adicionar_despesa(benchmark::State& state) {
                                          QString(), 0, 0, 1, 1, QString(), 0, QStringLiteral("Ana - Nubank"));
         });
         // The row is the last one, so taking it out needs no renumbering.
-        banco.conn().executar(QStringLiteral("DELETE FROM despesas WHERE id = ?"), {id});
-        banco.conn().executar(
+        AcessoDiretoBanco::conexao(banco).executar(QStringLiteral("DELETE FROM despesas WHERE id = ?"), {id});
+        AcessoDiretoBanco::conexao(banco).executar(
             QStringLiteral("UPDATE sqlite_sequence SET seq = (SELECT max(id) FROM despesas) WHERE name = 'despesas'"));
     }
 }
@@ -176,7 +178,7 @@ BENCHMARK(BM_adicionar_despesa)->UseManualTime()->Unit(benchmark::kMillisecond);
 void BM_definir_status_despesa(benchmark::State& state) {
     Banco banco(g_arquivo);
     std::vector<qint64> ids;
-    for (const db::Linha& l : banco.conn().consultar(
+    for (const db::Linha& l : AcessoDiretoBanco::conexao(banco).consultar(
              QStringLiteral("SELECT id FROM despesas WHERE status = 'Pendente' AND permanente = 0 AND formula = '' "
                             "ORDER BY id % 97, id LIMIT 64")))
         ids.push_back(l.inteiro(QStringLiteral("id")));
@@ -222,7 +224,7 @@ void BM_excluir_despesa(benchmark::State& state) {
         cronometrar(state, [&] { banco.excluir_despesa(id); });
         db::Parametros valores;
         for (const QString& c : colunas) valores.push_back(linha->valor(c));
-        banco.conn().executar(reinserir, valores);
+        AcessoDiretoBanco::conexao(banco).executar(reinserir, valores);
     }
 }
 BENCHMARK(BM_excluir_despesa)->Arg(0)->Arg(1)->ArgName("ultima")->UseManualTime()->Unit(benchmark::kMillisecond);

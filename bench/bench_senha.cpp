@@ -10,6 +10,7 @@
 //
 // Times are wall-clock (UseRealTime): the command runs in another process and
 // the login spreads over threads.
+#include "auth/acesso_direto.h"
 #include "auth/auth_manager.h"
 #include "common/erro.h"
 
@@ -65,16 +66,18 @@ struct ContaDeDez {
 
     ContaDeDez() {
         auth = std::make_unique<AuthManager>(pasta.filePath(QStringLiteral("usuarios.db")));
-        auto& c = auth->conn();
-        c.executar(QStringLiteral("INSERT INTO contas (db_path, limite_acessos, nome_login, criado_em)"
-                                  " VALUES ('financeiro_familia.db', 10, 'familia', '2026-01-01T00:00:00')"));
+        auto& c = ourivel::AcessoDiretoAuth::conexao(*auth);
+        c.executar(
+            QStringLiteral("INSERT INTO contas (db_path, limite_acessos, nome_login, criado_em)"
+                           " VALUES ('financeiro_familia.db', 10, 'familia', '2026-01-01T00:00:00')"));
         const qint64 conta = c.ultimo_id();
         for (int i = 0; i < 10; ++i) {
             const QString username = QStringLiteral("pessoa%1").arg(i);
             const QString salt = QStringLiteral("%1").arg(i, 32, 10, QLatin1Char('0'));
-            c.executar(QStringLiteral("INSERT INTO acessos (conta_id, username, nome_identificacao, salt,"
-                                      " password_hash, criado_em) VALUES (?, ?, ?, ?, ?, '2026-01-01T00:00:00')"),
-                       {conta, username, username, salt, AuthManager::hash_senha(QStringLiteral("senha%1").arg(i), salt)});
+            c.executar(
+                QStringLiteral("INSERT INTO acessos (conta_id, username, nome_identificacao, salt,"
+                               " password_hash, criado_em) VALUES (?, ?, ?, ?, ?, '2026-01-01T00:00:00')"),
+                {conta, username, username, salt, AuthManager::hash_senha(QStringLiteral("senha%1").arg(i), salt)});
         }
     }
 };

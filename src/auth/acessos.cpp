@@ -424,6 +424,16 @@ bool AuthManager::senha_confere_outra_pessoa(const QString& nome_login, const QS
     return _senha_em_uso_na_conta(conta_id, senha, acesso->inteiro(col_acessos::ID));
 }
 
+QStringList AuthManager::nomes_pessoas_da_conta(qint64 conta_id) {
+    QStringList nomes;
+    for (const db::Linha& l : m_conn.consultar(
+             QStringLiteral("SELECT nome_identificacao FROM acessos WHERE conta_id = ? ORDER BY id"), {conta_id})) {
+        const QString nome = l.texto(col_acessos::NOME_IDENTIFICACAO).trimmed();
+        if (!nome.isEmpty()) nomes << nome;
+    }
+    return nomes;
+}
+
 std::optional<RegistroConta> AuthManager::conta_dona_do_arquivo(const QString& caminho) {
     if (caminho.trimmed().isEmpty()) return std::nullopt;
     for (const db::Linha& c : m_conn.consultar(

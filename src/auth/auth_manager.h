@@ -4,6 +4,7 @@
 #include "common/sqlite.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
@@ -26,6 +27,8 @@
 //   ourivel::ErroBanco, from the constructor too.
 // - Password checks may run on worker threads internally; the connection is
 //   only ever touched by the calling thread.
+// - The connection is the store's own: windows ask the operations below.
+//   Tests and tools reach it through AcessoDiretoAuth (auth/acesso_direto.h).
 namespace ourivel {
 
 // What a login returns and the main window keeps as its current user.
@@ -66,9 +69,6 @@ public:
     explicit AuthManager(const QString& caminho_db);
     AuthManager(const AuthManager&) = delete;
     AuthManager& operator=(const AuthManager&) = delete;
-
-    // Later windows read `contas` and `acessos` directly through this connection.
-    db::Conexao& conn() { return m_conn; }
 
     // Creates the schema and runs the migrations of older files; safe to run at
     // every opening.
@@ -170,6 +170,11 @@ public:
     // Never throws for unknown names or a wrong password: false.
     bool senha_confere_outra_pessoa(const QString& nome_login, const QString& nome_identificacao, const QString& senha);
 
+    // The shown names of the people of an account (nome_identificacao,
+    // trimmed), in id order; blank names are left out. Empty for an unknown
+    // account.
+    QStringList nomes_pessoas_da_conta(qint64 conta_id);
+
     // The account whose finance file is the file at `caminho` (canonical paths
     // when the files exist, cleaned absolute paths otherwise), so that account
     // creation can refuse to reuse a file another account owns. Absent when no
@@ -177,6 +182,8 @@ public:
     std::optional<RegistroConta> conta_dona_do_arquivo(const QString& caminho);
 
 private:
+    friend struct AcessoDiretoAuth;
+
     // The account whose name is the typed one ignoring case (ASCII letters and
     // accented capitals alike); the first by id when several match. An account
     // without a name is never found.

@@ -30,6 +30,10 @@
 // - A store is used from one thread at a time. Internally, a listing of many
 //   expenses also reads through extra connections of its own on short-lived
 //   threads, all joined before it returns.
+// - The connection is the store's own: windows, reports and importers go
+//   through the operations, which keep these rules. Tests, the demo-data
+//   generator and the benchmarks reach it through AcessoDiretoBanco
+//   (store/acesso_direto.h).
 namespace ourivel {
 
 // Computed view of an expense.
@@ -139,11 +143,7 @@ public:
     // The acting person's name, written to criado_por / atualizado_por.
     QString usuario_atual;
 
-    // From how many expenses on the listing reads the table with several
-    // connections at once (see listar_despesas); tests lower it.
-    qint64 linhas_para_leitura_paralela = 20000;
-
-    db::Conexao& conn() { return m_conn; }
+    // The file this store has open.
     const QString& caminho() const { return m_caminho; }
 
     // ---- schema (banco_esquema.cpp) ----
@@ -325,6 +325,8 @@ public:
     static QDate _data_row(const db::Linha& row, const QString& campo, const QDate& fallback = QDate());
 
 private:
+    friend struct AcessoDiretoBanco;
+
     // Commits a public write, taking the day's snapshot first when it is the
     // outermost operation.
     void concluir(db::Transacao& transacao, bool com_snapshot = true);
@@ -349,6 +351,9 @@ private:
 
     QString m_caminho;
     db::Conexao m_conn;
+    // From how many expenses on the listing reads the table with several
+    // connections at once (see listar_despesas); tests change it.
+    qint64 m_linhas_para_leitura_paralela = 20000;
     std::vector<std::unique_ptr<db::Conexao>> m_leitores;
     bool m_leitores_tentados = false;
     bool m_status_normalizados = false;

@@ -29,7 +29,8 @@ db::Linha exigir_despesa(Banco& banco, qint64 did) {
 
 // Sets the given columns of one expense and refreshes its audit columns. Column
 // names come only from col_despesas.
-void atualizar_campos(Banco& banco, qint64 did, std::initializer_list<std::pair<QString, QVariant>> campos) {
+void atualizar_campos(db::Conexao& conn, const QString& usuario, qint64 did,
+                      std::initializer_list<std::pair<QString, QVariant>> campos) {
     QString sql = QStringLiteral("UPDATE despesas SET ");
     db::Parametros parametros;
     for (const auto& [coluna, valor] : campos) {
@@ -38,9 +39,9 @@ void atualizar_campos(Banco& banco, qint64 did, std::initializer_list<std::pair<
     }
     sql += QStringLiteral("atualizado_em = ?, atualizado_por = ? WHERE id = ?");
     parametros.push_back(agora_iso());
-    parametros.push_back(banco.usuario_atual);
+    parametros.push_back(usuario);
     parametros.push_back(did);
-    banco.conn().executar(sql, parametros);
+    conn.executar(sql, parametros);
 }
 
 QVariant data_pagamento_para(const QString& status) {
@@ -207,7 +208,7 @@ std::vector<db::Linha> Banco::listar_despesas(const QString& busca, const QStrin
     // or when a reader cannot be had, the one connection reads everything.
     const qint64 maior = m_conn.escalar(QStringLiteral("SELECT max(id) FROM despesas")).toLongLong();
     std::vector<db::Conexao*> leitores;
-    if (maior >= linhas_para_leitura_paralela && m_conn.profundidade() == 0) leitores = conexoes_de_leitura();
+    if (maior >= m_linhas_para_leitura_paralela && m_conn.profundidade() == 0) leitores = conexoes_de_leitura();
     const size_t n_partes = leitores.size() + 1;
     std::vector<ParteListagem> partes(n_partes);
     if (n_partes == 1) {
@@ -439,7 +440,7 @@ void Banco::atualizar_despesa(qint64 did, const QString& nome, const QString& ca
     const QString quem =
         (quem_pagou ? *quem_pagou : (atual ? atual->texto(col_despesas::QUEM_PAGOU) : QString())).trimmed();
 
-    atualizar_campos(*this, did,
+    atualizar_campos(m_conn, usuario_atual, did,
                      {{col_despesas::NOME, n},
                       {col_despesas::CATEGORIA, categoria},
                       {col_despesas::VALOR_TOTAL, total},
@@ -509,7 +510,7 @@ void Banco::definir_status_despesa(qint64 did, const QString& novo_status) {
     const db::Linha d = exigir_despesa(*this, did);
     const QString st = status_planilha(novo_status);
     const bool pago = status_pago(st);
-    atualizar_campos(*this, did,
+    atualizar_campos(m_conn, usuario_atual, did,
                      {{col_despesas::STATUS, st},
                       {col_despesas::VALOR_PAGO, pago ? d.real(col_despesas::VALOR_TOTAL) : 0.0},
                       {col_despesas::DATA_PAGAMENTO, data_pagamento_para(st)}});
@@ -539,7 +540,7 @@ void Banco::definir_status_varias(const std::vector<qint64>& ids, const QString&
 void Banco::definir_ok_despesa(qint64 did, bool ok) {
     db::Transacao transacao(m_conn);
     const db::Linha d = exigir_despesa(*this, did);
-    atualizar_campos(*this, did,
+    atualizar_campos(m_conn, usuario_atual, did,
                      {{col_despesas::CONFIRMADO, ok ? 1 : 0},
                       {col_despesas::CONFIRMADO_EM, ok ? QVariant(hoje_iso()) : QVariant()}});
     // Checking a paid recurring bill is what moves it on to next month.
@@ -565,7 +566,7 @@ void Banco::definir_ok_varias(const std::vector<qint64>& ids, bool ok) {
 
 void Banco::definir_quem_pagou(qint64 did, const QString& quem) {
     db::Transacao transacao(m_conn);
-    atualizar_campos(*this, did, {{col_despesas::QUEM_PAGOU, quem.trimmed()}});
+    atualizar_campos(m_conn, usuario_atual, did, {{col_despesas::QUEM_PAGOU, quem.trimmed()}});
     concluir(transacao);
 }
 
@@ -578,7 +579,7 @@ void Banco::adiar_despesas_um_mes(const std::vector<qint64>& ids) {
         if (!d) continue;
         const QString venc = d->texto(col_despesas::VENCIMENTO).left(10);
         atualizar_campos(
-            *this, did,
+            m_conn, usuario_atual, did,
             {{col_despesas::VENCIMENTO, venc.trimmed().isEmpty() ? QVariant(venc) : QVariant(somar_um_mes(venc))},
              {col_despesas::STATUS, STATUS_PENDENTE},
              {col_despesas::VALOR_PAGO, 0.0},

@@ -189,13 +189,13 @@ const QString TEXTO_VAZIO = QStringLiteral("TEXT DEFAULT ''");
 
 // Adds each missing column in the order given. The column list is read once
 // and kept up to date here, so a column named twice in one step is added once.
-void adicionar_colunas(Banco& banco, const QString& tabela, std::initializer_list<Coluna> colunas) {
-    const std::vector<QString> lidas = banco.cols(tabela);
+void adicionar_colunas(db::Conexao& conn, const QString& tabela, std::initializer_list<Coluna> colunas) {
+    const std::vector<QString> lidas = conn.colunas(tabela);
     std::set<QString> existentes(lidas.begin(), lidas.end());
     for (const Coluna& c : colunas) {
         const QString nome = QString::fromUtf8(c.nome);
         if (existentes.count(nome)) continue;
-        banco.conn().executar_script(
+        conn.executar_script(
             QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(tabela, nome, QString::fromUtf8(c.definicao)));
         existentes.insert(nome);
     }
@@ -274,7 +274,7 @@ void Banco::criar() {
                                &SQL_CRIAR_PROVENTOS, &SQL_CRIAR_INVESTIMENTOS})
         m_conn.executar_script(*ddl);
     // An investimentos table from an older version may predate these two.
-    adicionar_colunas(*this, col_investimentos::TABELA,
+    adicionar_colunas(m_conn, col_investimentos::TABELA,
                       {{"data_aplicacao", "TEXT"}, {"conta_vinculada", "TEXT DEFAULT ''"}});
     for (const QString* ddl : {&SQL_CRIAR_CONFIG, &SQL_CRIAR_INDICADORES, &SQL_CRIAR_TESOURO, &SQL_CRIAR_MOVIMENTACOES,
                                &SQL_CRIAR_HISTORICO, &SQL_CRIAR_SALDO_HISTORICO})
@@ -293,7 +293,7 @@ void Banco::migrar() {
     db::Transacao t(m_conn);
 
     adicionar_colunas(
-        *this, saldos,
+        m_conn, saldos,
         {{"tipo", "TEXT DEFAULT 'Banco'"}, {"titular_nome", "TEXT DEFAULT ''"}, {"banco_nome", "TEXT DEFAULT ''"}});
 
     // Accounts of the first versions had only a name, which was the bank.
@@ -303,13 +303,13 @@ void Banco::migrar() {
                            "WHERE banco_nome IS NULL OR banco_nome = ''"));
     });
 
-    adicionar_colunas(*this, saldos,
+    adicionar_colunas(m_conn, saldos,
                       {{"proximo_pagamento_ativo", "INTEGER DEFAULT 0"},
                        {"proximo_pagamento_valor", "REAL DEFAULT 0"},
                        {"proximo_pagamento_data", "TEXT"},
                        {"proximo_pagamento_descricao", "TEXT DEFAULT ''"}});
 
-    adicionar_colunas(*this, despesas,
+    adicionar_colunas(m_conn, despesas,
                       {{"permanente", "INTEGER DEFAULT 0"},
                        {"data_pagamento", "TEXT"},
                        {"parcelado", "INTEGER DEFAULT 0"},
@@ -320,18 +320,18 @@ void Banco::migrar() {
                        {"estimado", "INTEGER DEFAULT 0"},
                        {"conta_vinculada", "TEXT DEFAULT ''"}});
 
-    adicionar_colunas(*this, cartoes,
+    adicionar_colunas(m_conn, cartoes,
                       {{"banco_vinculado", "TEXT DEFAULT ''"},
                        {"juros_parcelado_mes", "REAL DEFAULT 0"},
                        {"ultimos_digitos", "TEXT DEFAULT ''"},
                        {"tipo", "TEXT DEFAULT 'Físico'"}});
 
-    adicionar_colunas(*this, proventos,
+    adicionar_colunas(m_conn, proventos,
                       {{"conta_destino", "TEXT DEFAULT ''"}, {"creditado_saldo", "INTEGER DEFAULT 0"}});
 
-    adicionar_colunas(*this, investimentos, {{"conta_vinculada", "TEXT DEFAULT ''"}});
+    adicionar_colunas(m_conn, investimentos, {{"conta_vinculada", "TEXT DEFAULT ''"}});
 
-    adicionar_colunas(*this, investimentos,
+    adicionar_colunas(m_conn, investimentos,
                       {{"rentabilidade_tipo", "TEXT DEFAULT ''"},
                        {"rentabilidade_valor", "REAL DEFAULT 0"},
                        {"preco_atual", "REAL DEFAULT 0"},
@@ -347,19 +347,19 @@ void Banco::migrar() {
                        {"taxa_atual", "REAL DEFAULT 0"},
                        {"conta_vinculada", "TEXT DEFAULT ''"}});
 
-    adicionar_colunas(*this, col_historico::TABELA,
+    adicionar_colunas(m_conn, col_historico::TABELA,
                       {{"investimento_total", "REAL DEFAULT 0"},
                        {"limite_total", "REAL DEFAULT 0"},
                        {"limite_disponivel", "REAL DEFAULT 0"}});
 
     // Very old files lack the timestamps; added columns cannot be NOT NULL.
     for (const QString& tabela : {saldos, despesas, cartoes})
-        adicionar_colunas(*this, tabela, {{"criado_em", "TEXT DEFAULT ''"}, {"atualizado_em", "TEXT DEFAULT ''"}});
+        adicionar_colunas(m_conn, tabela, {{"criado_em", "TEXT DEFAULT ''"}, {"atualizado_em", "TEXT DEFAULT ''"}});
 
     for (const QString& tabela : {despesas, investimentos, proventos, movimentacoes, saldos, cartoes})
-        adicionar_colunas(*this, tabela, {{"criado_por", "TEXT DEFAULT ''"}, {"atualizado_por", "TEXT DEFAULT ''"}});
+        adicionar_colunas(m_conn, tabela, {{"criado_por", "TEXT DEFAULT ''"}, {"atualizado_por", "TEXT DEFAULT ''"}});
 
-    adicionar_colunas(*this, despesas,
+    adicionar_colunas(m_conn, despesas,
                       {{"formula", "TEXT DEFAULT ''"},
                        {"quem_pagou", "TEXT DEFAULT ''"},
                        {"confirmado", "INTEGER DEFAULT 0"},
@@ -383,11 +383,11 @@ void Banco::migrar() {
 
     const std::initializer_list<Coluna> origem_importacao = {{"origem_import_id", "TEXT DEFAULT ''"},
                                                              {"importacao_id", "INTEGER"}};
-    adicionar_colunas(*this, despesas, origem_importacao);
-    adicionar_colunas(*this, movimentacoes, origem_importacao);
+    adicionar_colunas(m_conn, despesas, origem_importacao);
+    adicionar_colunas(m_conn, movimentacoes, origem_importacao);
 
     m_conn.executar_script(SQL_CRIAR_IMPORTACOES);
-    adicionar_colunas(*this, col_importacoes::TABELA, {{"quantidade_investimentos", "INTEGER DEFAULT 0"}});
+    adicionar_colunas(m_conn, col_importacoes::TABELA, {{"quantidade_investimentos", "INTEGER DEFAULT 0"}});
 
     // Every change records the day's totals, which sum the expenses still owed:
     // on a file with years of settled bills this index keeps that read to the

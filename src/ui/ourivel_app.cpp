@@ -475,14 +475,7 @@ void OurivelApp::atualizar_usuario_local(const RegistroAcesso& novo_user) {
 QStringList OurivelApp::nomes_pessoas_da_conta() {
     if (!m_auth) return {};
     try {
-        QStringList nomes;
-        for (const db::Linha& l : m_auth->conn().consultar(
-                 QStringLiteral("SELECT nome_identificacao FROM acessos WHERE conta_id = ? ORDER BY id"),
-                 {QVariant(m_user.conta_id)})) {
-            const QString nome = l.texto(QStringLiteral("nome_identificacao")).trimmed();
-            if (!nome.isEmpty()) nomes << nome;
-        }
-        return nomes;
+        return m_auth->nomes_pessoas_da_conta(m_user.conta_id);
     } catch (...) {
         return {};
     }

@@ -126,6 +126,18 @@ TEST_F(AcessosTeste, ListarAcessosPorCriacaoComOsCamposDaLinha) {
     EXPECT_TRUE(auth().listar_acessos(9999).empty());
 }
 
+TEST_F(AcessosTeste, NomesDasPessoasDaContaPorIdSemOsEmBranco) {
+    const qint64 branco = inserir_acesso(familia, QStringLiteral("sem_nome"), QStringLiteral("sem123"));
+    conn().executar(QStringLiteral("UPDATE acessos SET nome_identificacao = '  ' WHERE id = ?"), {branco});
+    const qint64 julia = inserir_acesso(familia, QStringLiteral("julia"), QStringLiteral("ju1234"));
+    conn().executar(QStringLiteral("UPDATE acessos SET nome_identificacao = ' Júlia ' WHERE id = ?"), {julia});
+    // Mamãe was created earlier than Papai but has the higher id: the order is by id.
+    EXPECT_EQ(auth().nomes_pessoas_da_conta(familia),
+              (QStringList{QStringLiteral("PAPAI"), QStringLiteral("Mamãe"), QStringLiteral("Júlia")}));
+    EXPECT_EQ(auth().nomes_pessoas_da_conta(vizinhos), QStringList{QStringLiteral("VIZINHO")});
+    EXPECT_TRUE(auth().nomes_pessoas_da_conta(9999).isEmpty());
+}
+
 TEST_F(AcessosTeste, RemoverAcessoLevaSeusCodigosENuncaOUltimo) {
     auth().pedir_recuperacao_por_identificacao(QStringLiteral("familia"), QStringLiteral("papai"));
     auth().pedir_recuperacao_por_identificacao(QStringLiteral("familia"), QStringLiteral("mamãe"));

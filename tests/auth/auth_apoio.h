@@ -7,6 +7,7 @@
 // a successful login then re-hashes them at the real count, as it would for a
 // user with an old hash.
 
+#include "auth/acesso_direto.h"
 #include "auth/auth_manager.h"
 #include "auth/senha.h"
 #include "common/erro.h"
@@ -24,11 +25,15 @@
 #include <ostream>
 
 // Readable texts in assertion messages.
-inline void PrintTo(const QString& texto, std::ostream* os) { *os << '"' << texto.toStdString() << '"'; }
+inline void PrintTo(const QString& texto, std::ostream* os) {
+    *os << '"' << texto.toStdString() << '"';
+}
 
 namespace ourivel::teste {
 
-inline QDateTime momento_padrao() { return QDateTime(QDate(2026, 6, 20), QTime(10, 30, 0)); }
+inline QDateTime momento_padrao() {
+    return QDateTime(QDate(2026, 6, 20), QTime(10, 30, 0));
+}
 
 // A current-format hash with the given iteration count.
 inline QString hash_com_iteracoes(const QString& senha, const QString& salt, int iteracoes) {
@@ -61,7 +66,7 @@ protected:
         return *m_auth;
     }
     AuthManager& auth() { return m_auth ? *m_auth : abrir(); }
-    db::Conexao& conn() { return auth().conn(); }
+    db::Conexao& conn() { return AcessoDiretoAuth::conexao(auth()); }
 
     QVariant escalar(const QString& sql, const db::Parametros& parametros = {}) {
         return conn().escalar(sql, parametros);
@@ -80,11 +85,11 @@ protected:
     qint64 inserir_acesso(qint64 conta_id, const QString& username, const QString& senha,
                           const QString& password_hash = QString(),
                           const QString& criado_em = QStringLiteral("2025-01-01T00:00:00")) {
-        conn().executar(QStringLiteral("INSERT INTO acessos (conta_id, username, nome_identificacao, salt,"
-                                       " password_hash, criado_em) VALUES (?, ?, ?, ?, ?, ?)"),
-                        {conta_id, username, username.toUpper(), username,
-                         password_hash.isNull() ? hash_com_iteracoes(senha, username, 1000) : password_hash,
-                         criado_em});
+        conn().executar(
+            QStringLiteral("INSERT INTO acessos (conta_id, username, nome_identificacao, salt,"
+                           " password_hash, criado_em) VALUES (?, ?, ?, ?, ?, ?)"),
+            {conta_id, username, username.toUpper(), username,
+             password_hash.isNull() ? hash_com_iteracoes(senha, username, 1000) : password_hash, criado_em});
         return conn().ultimo_id();
     }
     QString hash_guardado(const QString& username) {

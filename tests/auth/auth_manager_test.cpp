@@ -39,8 +39,11 @@ TEST_F(AuthTeste, CriarContaGuardaNomeEmMinusculasEEntraComOutraCaixa) {
 
     const auto a = conn().consultar_um(QStringLiteral("SELECT * FROM acessos WHERE conta_id = ?"), {conta});
     ASSERT_TRUE(a);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^acesso_[0-9a-f]{16}$")).match(a->texto(QStringLiteral("username"))).hasMatch());
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(a->texto(QStringLiteral("salt"))).hasMatch());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^acesso_[0-9a-f]{16}$"))
+                    .match(a->texto(QStringLiteral("username")))
+                    .hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(a->texto(QStringLiteral("salt"))).hasMatch());
     EXPECT_TRUE(a->texto(QStringLiteral("password_hash")).startsWith(QStringLiteral("pbkdf2_sha256$600000$")));
     EXPECT_EQ(a->texto(QStringLiteral("nome_identificacao")), QStringLiteral("Papai"));
     EXPECT_EQ(contar(QStringLiteral("acessos")), 1);
@@ -81,9 +84,8 @@ TEST_F(AuthTeste, CriarContaRecusaComAMensagemDaPrimeiraRegraQuebrada) {
          QStringLiteral("O nome da conta precisa ter pelo menos 3 caracteres.")},
         {"senha curta", QStringLiteral("Ana"), QStringLiteral("anaconta"), QStringLiteral("abc"), QStringLiteral("abd"),
          0, QStringLiteral("A senha precisa ter pelo menos 4 caracteres.")},
-        {"três emojis são três caracteres", QStringLiteral("Ana"), QStringLiteral("anaconta"),
-         QStringLiteral("😀😀😀"), QStringLiteral("😀😀😀"), 5,
-         QStringLiteral("A senha precisa ter pelo menos 4 caracteres.")},
+        {"três emojis são três caracteres", QStringLiteral("Ana"), QStringLiteral("anaconta"), QStringLiteral("😀😀😀"),
+         QStringLiteral("😀😀😀"), 5, QStringLiteral("A senha precisa ter pelo menos 4 caracteres.")},
         {"confirmação diferente", QStringLiteral("Ana"), QStringLiteral("anaconta"), ok, QStringLiteral("12345"), 0,
          QStringLiteral("As senhas não coincidem.")},
         {"limite zero", QStringLiteral("Ana"), QStringLiteral("joão"), ok, ok, 0,
@@ -122,16 +124,17 @@ TEST_F(AuthTeste, CriarContaLeOLimiteComoNumeroInteiroEAceitaTextoEstranho) {
          QStringLiteral("muitos"), 5},
         {"limite em texto com espaços", QStringLiteral("Robert'); DROP TABLE contas;--"),
          QStringLiteral("x' OR '1'='1"), nul, QStringLiteral(" 7 "), 7},
-        {"limite fracionário é truncado", QStringLiteral("  Zé "),
-         QStringLiteral("conta ") + QChar(0xDC00), QString(QChar(0xDBFF)) + QStringLiteral("1234"), 3.9, 3},
+        {"limite fracionário é truncado", QStringLiteral("  Zé "), QStringLiteral("conta ") + QChar(0xDC00),
+         QString(QChar(0xDBFF)) + QStringLiteral("1234"), 3.9, 3},
     };
     for (const auto& caso : casos) {
         const qint64 conta = auth().criar_usuario(caso.exibicao, caso.conta, caso.senha, caso.senha, caso.limite);
         EXPECT_EQ(escalar(QStringLiteral("SELECT limite_acessos FROM contas WHERE id = ?"), {conta}).toLongLong(),
                   caso.limite_guardado)
             << caso.nome;
-        EXPECT_EQ(escalar(QStringLiteral("SELECT nome_identificacao FROM acessos WHERE conta_id = ?"), {conta}).toString(),
-                  caso.exibicao.trimmed())
+        EXPECT_EQ(
+            escalar(QStringLiteral("SELECT nome_identificacao FROM acessos WHERE conta_id = ?"), {conta}).toString(),
+            caso.exibicao.trimmed())
             << caso.nome;
     }
     EXPECT_EQ(contar(QStringLiteral("contas")), 3);
@@ -170,27 +173,45 @@ TEST_F(LoginTeste, LoginPorSenhaEscolheAPessoaSoPelaSenha) {
         QString mensagem;
     } casos[] = {
         {"senha errada", QStringLiteral("familia"), QStringLiteral("pai1234"), {}, MSG_SENHA_INCORRETA},
-        {"conta achada não cai no usuário interno", QStringLiteral("familia"), QStringLiteral("outra1"), {},
+        {"conta achada não cai no usuário interno",
+         QStringLiteral("familia"),
+         QStringLiteral("outra1"),
+         {},
          MSG_SENHA_INCORRETA},
-        {"senha de outra pessoa da conta com espaço", QStringLiteral("familia"), QStringLiteral(" pai123"), {},
+        {"senha de outra pessoa da conta com espaço",
+         QStringLiteral("familia"),
+         QStringLiteral(" pai123"),
+         {},
          MSG_SENHA_INCORRETA},
         {"nome vazio", QStringLiteral("   "), QStringLiteral("pai123"), {}, MSG_PREENCHA},
         {"senha vazia", QStringLiteral("familia"), QString(), {}, MSG_PREENCHA},
         {"conta desconhecida", QStringLiteral("ninguem"), QStringLiteral("pai123"), {}, MSG_NAO_ENCONTRADO},
         {"nome com aspas", QStringLiteral("x' OR '1'='1"), QStringLiteral("pai123"), {}, MSG_NAO_ENCONTRADO},
         {"nome de 1 MB", QString(1 << 20, QLatin1Char('f')), QStringLiteral("pai123"), {}, MSG_NAO_ENCONTRADO},
-        {"senha com aspas e NUL", QStringLiteral("familia"), QString::fromUtf8("'; DROP TABLE acessos;--\0", 25), {},
+        {"senha com aspas e NUL",
+         QStringLiteral("familia"),
+         QString::fromUtf8("'; DROP TABLE acessos;--\0", 25),
+         {},
          MSG_SENHA_INCORRETA},
         {"senha com surrogate solto", QStringLiteral("familia"), QString(QChar(0xDC00)), {}, MSG_SENHA_INCORRETA},
         {"senha de 1 MB", QStringLiteral("familia"), QString(1 << 20, QLatin1Char('p')), {}, MSG_SENHA_INCORRETA},
         // Successes last: they rewrite the cheap hashes at the real count,
         // which would make every later refusal slow.
-        {"conta em maiúsculas, primeira pessoa", QStringLiteral("FAMILIA"), QStringLiteral("pai123"),
-         QStringLiteral("papai"), {}},
-        {"segunda pessoa pela senha, depois de um hash quebrado", QStringLiteral("  Familia "),
-         QStringLiteral("mae456"), QStringLiteral("mamae"), {}},
-        {"conta sem nome, pelo usuário interno", QStringLiteral("AVULSO"), QStringLiteral("avulsa1"),
-         QStringLiteral("avulso"), {}},
+        {"conta em maiúsculas, primeira pessoa",
+         QStringLiteral("FAMILIA"),
+         QStringLiteral("pai123"),
+         QStringLiteral("papai"),
+         {}},
+        {"segunda pessoa pela senha, depois de um hash quebrado",
+         QStringLiteral("  Familia "),
+         QStringLiteral("mae456"),
+         QStringLiteral("mamae"),
+         {}},
+        {"conta sem nome, pelo usuário interno",
+         QStringLiteral("AVULSO"),
+         QStringLiteral("avulsa1"),
+         QStringLiteral("avulso"),
+         {}},
     };
     for (const auto& caso : casos) {
         if (caso.username.isEmpty()) {
@@ -221,7 +242,8 @@ TEST_F(LoginTeste, LoginEValidarSenhaPorUsuarioInterno) {
     };
     for (const auto& caso : casos) {
         auto entrar = [&] {
-            return caso.validar ? auth().validar_senha(caso.usuario, caso.senha) : auth().login(caso.usuario, caso.senha);
+            return caso.validar ? auth().validar_senha(caso.usuario, caso.senha)
+                                : auth().login(caso.usuario, caso.senha);
         };
         if (caso.mensagem.isEmpty())
             EXPECT_EQ(entrar().username, caso.usuario.trimmed().toLower()) << caso.nome;
@@ -236,8 +258,9 @@ TEST_F(LoginTeste, LoginEValidarSenhaPorUsuarioInterno) {
 TEST_F(LoginTeste, SenhaRepetidaNaContaEntraNoMenorId) {
     const qint64 conta = inserir_conta(QStringLiteral("repetida"));
     for (int i = 0; i < 3; ++i) inserir_acesso(conta, QStringLiteral("pessoa%1").arg(i), QStringLiteral("p%1").arg(i));
-    const qint64 primeiro = inserir_acesso(conta, QStringLiteral("lento"), QString(),
-                                           hash_com_iteracoes(QStringLiteral("igual"), QStringLiteral("lento"), 300000));
+    const qint64 primeiro =
+        inserir_acesso(conta, QStringLiteral("lento"), QString(),
+                       hash_com_iteracoes(QStringLiteral("igual"), QStringLiteral("lento"), 300000));
     for (int i = 3; i < 9; ++i) inserir_acesso(conta, QStringLiteral("pessoa%1").arg(i), QStringLiteral("igual"));
     EXPECT_EQ(auth().login_por_senha(QStringLiteral("repetida"), QStringLiteral("igual")).id, primeiro);
 }
@@ -354,12 +377,16 @@ TEST_F(AuthTeste, ContaSemNomeTomaONomeDoAcessoMaisAntigoSeEstiverLivre) {
     inserir_acesso(maria, QStringLiteral("acesso_0000000000000001"), QStringLiteral("atual1"));
     // Older by date although newer by id: the date decides.
     const qint64 dupla = inserir_conta(QString(), QStringLiteral("/dados/dupla.db"));
-    inserir_acesso(dupla, QStringLiteral("zeca"), QStringLiteral("zeca1"), QString(), QStringLiteral("2024-05-01T00:00:00"));
-    inserir_acesso(dupla, QStringLiteral("alice"), QStringLiteral("alice1"), QString(), QStringLiteral("2023-01-01T00:00:00"));
+    inserir_acesso(dupla, QStringLiteral("zeca"), QStringLiteral("zeca1"), QString(),
+                   QStringLiteral("2024-05-01T00:00:00"));
+    inserir_acesso(dupla, QStringLiteral("alice"), QStringLiteral("alice1"), QString(),
+                   QStringLiteral("2023-01-01T00:00:00"));
     // A legacy user whose name another account already holds.
-    conn().executar(QStringLiteral("INSERT INTO usuarios (username, display_name, salt, password_hash, db_path, criado_em)"
-                                   " VALUES ('maria', 'Maria', 'sm', ?, '/dados/financeiro_maria_velha.db', '2022-01-01T00:00:00')"),
-                    {hash_legado(QStringLiteral("velha3"), QStringLiteral("sm"))});
+    conn().executar(
+        QStringLiteral(
+            "INSERT INTO usuarios (username, display_name, salt, password_hash, db_path, criado_em)"
+            " VALUES ('maria', 'Maria', 'sm', ?, '/dados/financeiro_maria_velha.db', '2022-01-01T00:00:00')"),
+        {hash_legado(QStringLiteral("velha3"), QStringLiteral("sm"))});
     abrir();
 
     EXPECT_EQ(escalar(QStringLiteral("SELECT nome_login FROM contas WHERE id = ?"), {dupla}).toString(),
@@ -422,9 +449,9 @@ TEST_F(AuthTeste, FalhasDoBancoChegamAoConstrutor) {
 
 TEST_F(AuthTeste, ConstrutorPadraoAbreOArquivoDaPastaDeDados) {
     AuthManager padrao;
-    EXPECT_EQ(padrao.conn().caminho(), caminho_usuarios_db());
+    EXPECT_EQ(AcessoDiretoAuth::conexao(padrao).caminho(), caminho_usuarios_db());
     EXPECT_TRUE(QFileInfo::exists(caminho_usuarios_db()));
-    EXPECT_TRUE(padrao.conn().tabela_existe(QStringLiteral("acessos")));
+    EXPECT_TRUE(AcessoDiretoAuth::conexao(padrao).tabela_existe(QStringLiteral("acessos")));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "common/relogio.h"
 #include "common/sqlite.h"
+#include "store/acesso_direto.h"
 #include "store/banco.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,9 @@
 namespace ourivel::teste {
 
 // The moment every store test runs at unless it fixes another one.
-inline QDateTime momento_padrao() { return QDateTime(QDate(2026, 6, 20), QTime(10, 30, 0)); }
+inline QDateTime momento_padrao() {
+    return QDateTime(QDate(2026, 6, 20), QTime(10, 30, 0));
+}
 
 // A temporary folder and a fixed clock, without a store: for tests that must
 // prepare a file (an old schema, a damaged file) before the first opening.
@@ -47,10 +50,10 @@ protected:
         return abrir();
     }
 
-    db::Conexao& conn() { return banco->conn(); }
+    db::Conexao& conn() { return AcessoDiretoBanco::conexao(*banco); }
     // First column of the first row of a query on the open store.
     QVariant escalar(const QString& sql, const db::Parametros& parametros = {}) {
-        return banco->conn().escalar(sql, parametros);
+        return conn().escalar(sql, parametros);
     }
     qint64 contar(const QString& tabela) {
         return escalar(QStringLiteral("SELECT count(*) FROM ") + tabela).toLongLong();

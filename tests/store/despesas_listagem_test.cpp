@@ -130,9 +130,9 @@ TEST_F(DespesasTeste, LeituraEmParalelaDaMesmaListagemQueAUnica) {
         return v;
     };
     for (const char* busca : {"", "despesa 1"}) {
-        b().linhas_para_leitura_paralela = 1'000'000;
+        AcessoDiretoBanco::definir_linhas_para_leitura_paralela(b(), 1'000'000);
         const std::vector<qint64> unica = ids(QString::fromUtf8(busca));
-        b().linhas_para_leitura_paralela = 1;
+        AcessoDiretoBanco::definir_linhas_para_leitura_paralela(b(), 1);
         EXPECT_EQ(ids(QString::fromUtf8(busca)), unica) << "busca '" << busca << "'";
         EXPECT_EQ(unica.size(), std::string(busca).empty() ? 35u : 10u);
     }

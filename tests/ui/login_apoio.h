@@ -11,6 +11,7 @@
 // button and then finds the dialog by its objectName among the top-level
 // widgets; message boxes and prompts come from the scripted service.
 
+#include "auth/acesso_direto.h"
 #include "auth/auth_manager.h"
 #include "auth/senha.h"
 #include "common/sqlite.h"
@@ -124,7 +125,7 @@ protected:
     }
 
     AuthManager& auth() { return *m_auth; }
-    db::Conexao& conn() { return m_auth->conn(); }
+    db::Conexao& conn() { return AcessoDiretoAuth::conexao(*m_auth); }
     QString pasta() const { return m_pasta.path(); }
 
     qint64 contar(const QString& tabela) {

@@ -1,5 +1,6 @@
 // The main window's shell: the person's card, the menu, the switching strip,
 // the user menu's placement, the calendar and leaving to the login window.
+#include "auth/acesso_direto.h"
 #include "common/relogio.h"
 #include "common/sqlite.h"
 #include "ui/calendario.h"
@@ -158,7 +159,7 @@ TEST_F(JanelaPrincipal, MenuDoUsuarioAbertoPertoDaBordaFicaNaTela) {
 TEST_F(JanelaPrincipal, NomesDasPessoasDaContaSemOsVaziosNaOrdemDosIds) {
     abrir(QStringLiteral("Ana"));
     ASSERT_NE(app->auth(), nullptr);
-    db::Conexao& c = app->auth()->conn();
+    db::Conexao& c = AcessoDiretoAuth::conexao(*app->auth());
     c.executar(QStringLiteral("INSERT INTO contas (db_path, nome_login, criado_em) VALUES (?, ?, ?)"),
                {QStringLiteral("x.db"), QStringLiteral("familia_nomes"), QStringLiteral("2026-01-01T00:00:00")});
     const qint64 conta = c.ultimo_id();

@@ -5,6 +5,7 @@
 #include "common/relogio.h"
 #include "common/sqlite.h"
 #include "common/valores.h"
+#include "store/acesso_direto.h"
 #include "store/banco.h"
 
 #include <QDate>
@@ -541,7 +542,7 @@ void GeradorDemo::criar_cartoes() {
 // Salaries and company receipts: programmed for the coming weeks, with the
 // monthly credits of the past years already in the ledger.
 void GeradorDemo::agendar_pagamentos() {
-    db::Conexao& conn = m_banco.conn();
+    db::Conexao& conn = AcessoDiretoBanco::conexao(m_banco);
     db::Comando agendar = conn.preparar(QStringLiteral(
         "UPDATE saldos SET proximo_pagamento_ativo = 1, proximo_pagamento_valor = ?, proximo_pagamento_data = ?, "
         "proximo_pagamento_descricao = ? WHERE nome = ?"));
@@ -862,7 +863,7 @@ void GeradorDemo::escolher_amostra_da_loja(std::vector<Lancamento>& lancamentos)
 }
 
 void GeradorDemo::gravar_em_massa(const std::vector<Lancamento>& lancamentos) {
-    db::Comando inserir = m_banco.conn().preparar(QStringLiteral(
+    db::Comando inserir = AcessoDiretoBanco::conexao(m_banco).preparar(QStringLiteral(
         "INSERT INTO despesas (nome, categoria, valor_total, valor_pago, vencimento, status, prioridade, juros_dia, "
         "cartao_nome, permanente, data_pagamento, parcelado, parcelas_total, parcela_atual, grupo_parcelamento, "
         "juros_parcelado_mes, criado_em, atualizado_em, estimado, conta_vinculada, criado_por, atualizado_por, "
@@ -896,7 +897,8 @@ void GeradorDemo::gravar_em_massa(const std::vector<Lancamento>& lancamentos) {
                                     texto_ou_nulo(l.confirmado_em)});
             inserir.executar();
             inserir.reiniciar();
-            if (!l.formula.isEmpty()) m_formulas.emplace_back(m_banco.conn().ultimo_id(), l.formula);
+            if (!l.formula.isEmpty())
+                m_formulas.emplace_back(AcessoDiretoBanco::conexao(m_banco).ultimo_id(), l.formula);
         }
     }
 }
@@ -930,7 +932,7 @@ void GeradorDemo::gravar_pela_loja(const std::vector<Lancamento>& lancamentos) {
 void GeradorDemo::aplicar_formulas() {
     constexpr size_t PELA_LOJA = 10;
     const ContextoFormulas contexto = m_banco.contexto_formulas();
-    db::Comando gravar = m_banco.conn().preparar(
+    db::Comando gravar = AcessoDiretoBanco::conexao(m_banco).preparar(
         QStringLiteral("UPDATE despesas SET formula = ?, valor_total = ?, atualizado_em = ? WHERE id = ?"));
     for (size_t i = 0; i < m_formulas.size(); ++i) {
         const auto& [id, formula] = m_formulas[i];
@@ -947,10 +949,11 @@ void GeradorDemo::aplicar_formulas() {
 // Past daily totals for the home charts: the app was opened on most days, and the
 // balance grew towards today's with some noise. Today's row is the store's own.
 void GeradorDemo::gravar_historico() {
-    const double saldo_hoje =
-        m_banco.conn().escalar(QStringLiteral("SELECT coalesce(sum(valor), 0) FROM saldos")).toDouble();
+    const double saldo_hoje = AcessoDiretoBanco::conexao(m_banco)
+                                  .escalar(QStringLiteral("SELECT coalesce(sum(valor), 0) FROM saldos"))
+                                  .toDouble();
     const double divida_hoje =
-        m_banco.conn()
+        AcessoDiretoBanco::conexao(m_banco)
             .escalar(QStringLiteral("SELECT coalesce(sum(max(valor_total - coalesce(valor_pago, 0), 0)), 0) "
                                     "FROM despesas WHERE ") +
                      SQL_STATUS_ABERTO)
@@ -958,7 +961,7 @@ void GeradorDemo::gravar_historico() {
     // The card limits of today, with the usage swinging from day to day.
     const Totais totais = m_banco.totais();
     const double uso_cartoes_hoje = totais.limite_total - totais.limite_disponivel;
-    db::Comando inserir = m_banco.conn().preparar(QStringLiteral(
+    db::Comando inserir = AcessoDiretoBanco::conexao(m_banco).preparar(QStringLiteral(
         "INSERT OR IGNORE INTO historico (data, saldo_total, divida_total, investimento_total, limite_total, "
         "limite_disponivel, situacao_liquida) VALUES (?, ?, ?, 0, ?, ?, ?)"));
     const qint64 dias = m_inicio.daysTo(m_hoje);
@@ -987,7 +990,7 @@ int GeradorDemo::executar() {
     if (m_banco.usuario_atual.isEmpty()) m_banco.usuario_atual = PESSOA_PADRAO;
     m_usuario = m_banco.usuario_atual;
     try {
-        db::Transacao transacao(m_banco.conn());
+        db::Transacao transacao(AcessoDiretoBanco::conexao(m_banco));
         criar_contas();
         criar_cartoes();
         agendar_pagamentos();
@@ -1010,7 +1013,7 @@ int GeradorDemo::executar() {
 }
 
 ResumoDemo resumir(Banco& banco) {
-    db::Conexao& conn = banco.conn();
+    db::Conexao& conn = AcessoDiretoBanco::conexao(banco);
     const auto contar = [&](const QString& sql) { return conn.escalar(sql).toInt(); };
     ResumoDemo r;
     r.contas = contar(QStringLiteral("SELECT count(*) FROM saldos"));
