@@ -3,8 +3,8 @@
 #include "common/datas.h"
 #include "common/sqlite.h"
 #include "common/valores.h"
-#include "store/acesso_direto.h"
 #include "store/banco.h"
+#include "store/colunas_banco.h"
 
 #include <QHash>
 #include <QPair>
@@ -17,92 +17,8 @@ namespace {
 
 const QString SEM_DATA = QStringLiteral("9999-12-31");
 
-// What the sheet needs of an expense, read once.
-struct Despesa {
-    qint64 id = 0;
-    QString nome;
-    QString categoria;
-    double valor = 0;
-    QString vencimento;  // as stored
-    QString venc;        // its first ten characters
-    QString status;      // normalised
-    bool encerrada = false;
-    QString cartao;
-    QString conta;  // effective account
-    QString formula;
-    QString quem_pagou;
-    bool confirmado = false;
-    QString confirmado_em;
-    QString criado_em;
-};
-
-// The expenses of the period, in the order of the store's listing among rows
-// that share a due date (open before closed, then stored due text, then id).
-// Rows with different due dates are never tied in the sheet's sort, so that is
-// all of the listing order the sheet can show. The period is applied in SQL:
-// reading every row of five years to keep one of them costs more than the
-// whole sheet of that year.
-std::vector<Despesa> ler_despesas(Banco& banco, const QString& inicio, const QString& fim) {
-    // Formulas and legacy statuses are brought up to date as a listing would.
-    banco.atualizar_status();
-
-    QHash<QString, QString> conta_do_cartao;
-    for (const db::Linha& c : banco.listar_cartoes())
-        conta_do_cartao.insert(c.texto(QStringLiteral("nome")), c.texto(QStringLiteral("banco_vinculado")).trimmed());
-
-    QString sql = QStringLiteral(
-        "SELECT id, nome, categoria, valor_total, vencimento, status, cartao_nome, conta_vinculada, formula, "
-        "quem_pagou, confirmado, confirmado_em, criado_em FROM despesas");
-    db::Parametros parametros;
-    const QString venc_sql = QStringLiteral("substr(coalesce(vencimento, ''), 1, 10)");
-    if (!inicio.isEmpty() || !fim.isEmpty()) sql += QStringLiteral(" WHERE ") + venc_sql + QStringLiteral(" <> ''");
-    if (!inicio.isEmpty()) {
-        sql += QStringLiteral(" AND ") + venc_sql + QStringLiteral(" >= ?");
-        parametros.push_back(inicio);
-    }
-    if (!fim.isEmpty()) {
-        sql += QStringLiteral(" AND ") + venc_sql + QStringLiteral(" <= ?");
-        parametros.push_back(fim);
-    }
-
-    // Statuses repeat five ways over thousands of rows: normalise each text once.
-    QHash<QString, QString> status_normal;
-    std::vector<Despesa> despesas;
-    db::Comando cmd = AcessoDiretoBanco::conexao(banco).preparar(sql);
-    cmd.vincular_todos(parametros);
-    while (cmd.proxima()) {
-        const db::Linha l = cmd.linha();
-        Despesa d;
-        d.id = l.inteiro(QStringLiteral("id"));
-        d.nome = l.texto(QStringLiteral("nome"));
-        d.categoria = l.texto(QStringLiteral("categoria"));
-        d.valor = l.real(QStringLiteral("valor_total"));
-        d.vencimento = l.texto(QStringLiteral("vencimento"));
-        d.venc = d.vencimento.left(10);
-        const QString st = l.texto(QStringLiteral("status"));
-        auto normal = status_normal.constFind(st);
-        if (normal == status_normal.cend()) normal = status_normal.insert(st, status_planilha(st));
-        d.status = *normal;
-        d.encerrada = STATUS_ENCERRADOS.contains(d.status);
-        d.cartao = l.texto(QStringLiteral("cartao_nome")).trimmed();
-        const QString conta_cartao = d.cartao.isEmpty() ? QString() : conta_do_cartao.value(d.cartao);
-        d.conta = conta_cartao.isEmpty() ? l.texto(QStringLiteral("conta_vinculada")).trimmed() : conta_cartao;
-        d.formula = l.texto(QStringLiteral("formula"));
-        d.quem_pagou = l.texto(QStringLiteral("quem_pagou")).trimmed();
-        d.confirmado = l.inteiro(QStringLiteral("confirmado")) != 0;
-        d.confirmado_em = d.confirmado ? l.texto(QStringLiteral("confirmado_em")).left(10) : QString();
-        d.criado_em = l.texto(QStringLiteral("criado_em"));
-        despesas.push_back(std::move(d));
-    }
-
-    const auto chave_venc = [](const QString& v) -> const QString& { return v.isEmpty() ? SEM_DATA : v; };
-    std::sort(despesas.begin(), despesas.end(), [&](const Despesa& a, const Despesa& b) {
-        if (const int c = chave_venc(a.venc).compare(chave_venc(b.venc))) return c < 0;
-        if (a.encerrada != b.encerrada) return !a.encerrada;
-        if (const int c = chave_venc(a.vencimento).compare(chave_venc(b.vencimento))) return c < 0;
-        return a.id < b.id;
-    });
-    return despesas;
+const QString& chave_data(const QString& venc) {
+    return venc.isEmpty() ? SEM_DATA : venc;
 }
 
 // An invoice being gathered from its purchases.
@@ -114,65 +30,135 @@ struct Fatura {
     bool varios_pagadores = false;
 };
 
-LinhaPlanilha linha_simples(const Despesa& d) {
-    LinhaPlanilha l;
-    l.venc = d.venc;
-    l.conta = d.conta;
-    l.categoria = d.categoria;
-    l.descricao = d.nome;
-    l.valor = d.valor;
-    l.status = d.status;
-    l.ids = {d.id};
-    l.criado_em = {d.criado_em};
-    if (!d.cartao.isEmpty()) l.cartoes = {d.cartao};
-    l.formula = d.formula;
-    l.quem_pagou = d.quem_pagou;
-    l.confirmado = d.confirmado;
-    l.confirmado_em = d.confirmado_em;
-    return l;
-}
-
-void somar_na_fatura(LinhaPlanilha& linha, Fatura& fatura, const Despesa& d) {
-    linha.valor += d.valor;
-    linha.ids.push_back(d.id);
-    linha.criado_em.push_back(d.criado_em);
-    if (!linha.cartoes.contains(d.cartao)) linha.cartoes.push_back(d.cartao);
-    fatura.algum_pendente |= d.status == STATUS_DESPESA[0];
-    fatura.algum_parcelar |= d.status == STATUS_DESPESA[4];
-    fatura.status_iguais &= d.status == linha.status;
-    if (!d.quem_pagou.isEmpty()) {
-        if (linha.quem_pagou.isEmpty())
-            linha.quem_pagou = d.quem_pagou;
-        else if (linha.quem_pagou != d.quem_pagou)
-            fatura.varios_pagadores = true;
+// Builds the rows in one pass over the store's listing, whose order is the
+// order of the ids inside an invoice and of rows the sheet's sort ties.
+class Montagem {
+public:
+    Montagem(Banco& banco, const QString& inicio, const QString& fim, const QString& conta, const QString& status,
+             bool agrupar)
+        : m_inicio(inicio),
+          m_fim(fim),
+          m_conta(conta),
+          m_status(status),
+          m_todas_contas(conta == QStringLiteral("Todas")),
+          m_todos_status(status == QStringLiteral("Todos")),
+          m_agrupar(agrupar) {
+        for (const db::Linha& c : banco.listar_cartoes())
+            m_conta_do_cartao.insert(c.texto(col_cartoes::NOME), c.texto(col_cartoes::BANCO_VINCULADO).trimmed());
     }
-    linha.confirmado &= d.confirmado;
-    if (d.confirmado_em > linha.confirmado_em) linha.confirmado_em = d.confirmado_em;
-}
 
-LinhaPlanilha abrir_fatura(const QString& conta, const Despesa& d) {
-    LinhaPlanilha l;
-    l.venc = d.venc;
-    l.conta = conta;
-    l.categoria = QStringLiteral("Fatura");
-    l.descricao = QStringLiteral("Fatura referente a ") + conta;
-    l.status = d.status;  // the first purchase's, until the others are seen
-    l.fatura = true;
-    l.confirmado = true;
-    return l;
-}
+    void adicionar(const db::Linha& d) {
+        const QString venc = d.texto(col_despesas::VENCIMENTO).left(10);
+        if (!m_inicio.isEmpty() && (venc.isEmpty() || venc < m_inicio)) return;
+        if (!m_fim.isEmpty() && (venc.isEmpty() || venc > m_fim)) return;
+        const QString cartao = d.texto(col_despesas::CARTAO_NOME).trimmed();
+        const QString conta_cartao = cartao.isEmpty() ? QString() : m_conta_do_cartao.value(cartao);
+        const QString conta = conta_cartao.isEmpty() ? d.texto(col_despesas::CONTA_VINCULADA).trimmed() : conta_cartao;
+        if (!m_todas_contas && conta != m_conta) return;
+        const QString status = normalizar_status(d.texto(col_despesas::STATUS));
+        if (!m_todos_status && status != m_status) return;
 
-void fechar_fatura(LinhaPlanilha& linha, const Fatura& fatura) {
-    if (fatura.algum_pendente)
-        linha.status = STATUS_DESPESA[0];
-    else if (fatura.algum_parcelar)
-        linha.status = STATUS_DESPESA[4];
-    else if (!fatura.status_iguais)
-        linha.status = STATUS_DESPESA[2];  // a mix of closed statuses
-    if (fatura.varios_pagadores) linha.quem_pagou = QStringLiteral("Vários");
-    if (!linha.confirmado) linha.confirmado_em.clear();
-    linha.cartoes.sort();
-}
+        const qint64 id = d.inteiro(col_despesas::ID);
+        const double valor = d.real(col_despesas::VALOR_TOTAL);
+        const bool confirmado = d.inteiro(col_despesas::CONFIRMADO) != 0;
+        const QString confirmado_em = confirmado ? d.texto(col_despesas::CONFIRMADO_EM).left(10) : QString();
+        const QString quem_pagou = d.texto(col_despesas::QUEM_PAGOU).trimmed();
+
+        if (!m_agrupar || cartao.isEmpty()) {
+            LinhaPlanilha l;
+            l.venc = venc;
+            l.conta = conta;
+            l.categoria = d.texto(col_despesas::CATEGORIA);
+            l.descricao = d.texto(col_despesas::NOME);
+            l.valor = valor;
+            l.status = status;
+            l.ids = {id};
+            l.criado_em = {d.texto(col_despesas::CRIADO_EM)};
+            if (!cartao.isEmpty()) l.cartoes = QStringList{cartao};
+            l.formula = d.texto(col_despesas::FORMULA);
+            l.quem_pagou = quem_pagou;
+            l.confirmado = confirmado;
+            l.confirmado_em = confirmado_em;
+            linhas.push_back(std::move(l));
+            return;
+        }
+
+        const QString dona = conta.isEmpty() ? cartao : conta;
+        const QPair<QString, QString> chave(dona, venc);
+        auto it = m_fatura_por_chave.constFind(chave);
+        if (it == m_fatura_por_chave.cend()) {
+            it = m_fatura_por_chave.insert(chave, m_faturas.size());
+            m_faturas.push_back({linhas.size()});
+            linhas.push_back(nova_fatura(dona, venc, status));
+        }
+        Fatura& f = m_faturas[*it];
+        LinhaPlanilha& l = linhas[f.linha];
+        l.valor += valor;
+        l.ids.push_back(id);
+        l.criado_em.push_back(d.texto(col_despesas::CRIADO_EM));
+        if (!l.cartoes.contains(cartao)) l.cartoes.push_back(cartao);
+        f.algum_pendente |= status == STATUS_DESPESA[0];
+        f.algum_parcelar |= status == STATUS_DESPESA[4];
+        f.status_iguais &= status == l.status;
+        if (!quem_pagou.isEmpty()) {
+            if (l.quem_pagou.isEmpty())
+                l.quem_pagou = quem_pagou;
+            else if (l.quem_pagou != quem_pagou)
+                f.varios_pagadores = true;
+        }
+        l.confirmado &= confirmado;
+        if (confirmado_em > l.confirmado_em) l.confirmado_em = confirmado_em;
+    }
+
+    void fechar_faturas() {
+        for (const Fatura& f : m_faturas) {
+            LinhaPlanilha& l = linhas[f.linha];
+            if (f.algum_pendente)
+                l.status = STATUS_DESPESA[0];
+            else if (f.algum_parcelar)
+                l.status = STATUS_DESPESA[4];
+            else if (!f.status_iguais)
+                l.status = STATUS_DESPESA[2];  // a mix of closed statuses
+            if (f.varios_pagadores) l.quem_pagou = QStringLiteral("Vários");
+            if (!l.confirmado) l.confirmado_em.clear();
+            l.cartoes.sort();
+        }
+    }
+
+    std::vector<LinhaPlanilha> linhas;
+
+private:
+    static LinhaPlanilha nova_fatura(const QString& dona, const QString& venc, const QString& status) {
+        LinhaPlanilha l;
+        l.venc = venc;
+        l.conta = dona;
+        l.categoria = QStringLiteral("Fatura");
+        l.descricao = QStringLiteral("Fatura referente a ") + dona;
+        l.status = status;  // the first purchase's, until the others are seen
+        l.fatura = true;
+        l.confirmado = true;
+        return l;
+    }
+
+    // Statuses repeat five ways over thousands of rows: each text is normalised once.
+    const QString& normalizar_status(const QString& st) {
+        auto it = m_status_normal.constFind(st);
+        if (it == m_status_normal.cend()) it = m_status_normal.insert(st, status_planilha(st));
+        return *it;
+    }
+
+    QString m_inicio;
+    QString m_fim;
+    QString m_conta;
+    QString m_status;
+    bool m_todas_contas;
+    bool m_todos_status;
+    bool m_agrupar;
+    QHash<QString, QString> m_conta_do_cartao;
+    QHash<QString, QString> m_status_normal;
+    std::vector<Fatura> m_faturas;
+    QHash<QPair<QString, QString>, size_t> m_fatura_por_chave;
+};
 
 }  // namespace
 
@@ -199,51 +185,37 @@ double TotaisPlanilha::valor(const QString& rotulo) const {
 
 ResultadoPlanilha linhas_planilha(Banco& banco, const QString& inicio_iso, const QString& fim_iso, const QString& conta,
                                   const QString& status, const QString& busca, bool agrupar_faturas) {
-    const std::vector<Despesa> despesas = ler_despesas(banco, inicio_iso.trimmed(), fim_iso.trimmed());
-    const bool todas_contas = conta == QStringLiteral("Todas");
-    const bool todos_status = status == QStringLiteral("Todos");
+    Montagem m(banco, inicio_iso.trimmed(), fim_iso.trimmed(), conta, status, agrupar_faturas);
+    // The listing also brings formulas and legacy statuses up to date.
+    for (const db::Linha& d : banco.listar_despesas()) m.adicionar(d);
+    m.fechar_faturas();
+    std::vector<LinhaPlanilha>& linhas = m.linhas;
 
-    ResultadoPlanilha r;
-    std::vector<LinhaPlanilha>& linhas = r.linhas;
-    linhas.reserve(despesas.size());
-    std::vector<Fatura> faturas;
-    QHash<QPair<QString, QString>, size_t> fatura_por_chave;
-    for (const Despesa& d : despesas) {
-        if (!todas_contas && d.conta != conta) continue;
-        if (!todos_status && d.status != status) continue;
-        if (!agrupar_faturas || d.cartao.isEmpty()) {
-            linhas.push_back(linha_simples(d));
-            continue;
-        }
-        const QString dona = d.conta.isEmpty() ? d.cartao : d.conta;
-        const QPair<QString, QString> chave(dona, d.venc);
-        auto it = fatura_por_chave.constFind(chave);
-        if (it == fatura_por_chave.cend()) {
-            it = fatura_por_chave.insert(chave, faturas.size());
-            faturas.push_back({linhas.size()});
-            linhas.push_back(abrir_fatura(dona, d));
-        }
-        Fatura& f = faturas[*it];
-        somar_na_fatura(linhas[f.linha], f, d);
-    }
-    for (const Fatura& f : faturas) fechar_fatura(linhas[f.linha], f);
-
+    std::vector<size_t> ordem;
+    ordem.reserve(linhas.size());
     const QString termo = normalizar_texto_busca(busca);
-    if (!termo.isEmpty()) {
-        const QString blank = QStringLiteral(" ");
-        std::erase_if(linhas, [&](const LinhaPlanilha& l) {
-            return !normalizar_texto_busca(l.descricao + blank + l.conta + blank + l.categoria).contains(termo);
-        });
+    const QString blank = QStringLiteral(" ");
+    for (size_t i = 0; i < linhas.size(); ++i) {
+        const LinhaPlanilha& l = linhas[i];
+        if (termo.isEmpty() ||
+            normalizar_texto_busca(l.descricao + blank + l.conta + blank + l.categoria).contains(termo))
+            ordem.push_back(i);
     }
-
-    const auto chave_venc = [](const QString& v) -> const QString& { return v.isEmpty() ? SEM_DATA : v; };
-    std::stable_sort(linhas.begin(), linhas.end(), [&](const LinhaPlanilha& a, const LinhaPlanilha& b) {
-        if (const int c = chave_venc(a.venc).compare(chave_venc(b.venc))) return c < 0;
-        if (const int c = a.conta.compare(b.conta)) return c < 0;
-        return a.descricao < b.descricao;
+    // Indices are sorted, not the rows: moving records of fourteen members at
+    // every step of the sort costs more than comparing them. Ties keep the
+    // listing's order.
+    std::stable_sort(ordem.begin(), ordem.end(), [&](size_t a, size_t b) {
+        const LinhaPlanilha& x = linhas[a];
+        const LinhaPlanilha& y = linhas[b];
+        if (const int c = chave_data(x.venc).compare(chave_data(y.venc))) return c < 0;
+        if (const int c = x.conta.compare(y.conta)) return c < 0;
+        return x.descricao < y.descricao;
     });
 
-    r.totais = totais_das_linhas(banco, linhas, conta);
+    ResultadoPlanilha r;
+    r.linhas.reserve(ordem.size());
+    for (size_t i : ordem) r.linhas.push_back(std::move(linhas[i]));
+    r.totais = totais_das_linhas(banco, r.linhas, conta);
     return r;
 }
 
@@ -258,9 +230,9 @@ TotaisPlanilha totais_das_linhas(Banco& banco, const std::vector<LinhaPlanilha>&
     }
     const bool todas = conta == QStringLiteral("Todas");
     for (const db::Linha& s : banco.listar_saldos()) {
-        const QString nome = s.texto(QStringLiteral("nome"));
+        const QString nome = s.texto(col_saldos::NOME);
         const bool conta_entra = contas_visiveis ? contas_visiveis->contains(nome) : (todas || nome == conta);
-        if (conta_entra) t.na_conta += s.real(QStringLiteral("valor"));
+        if (conta_entra) t.na_conta += s.real(col_saldos::VALOR);
     }
     t.diferenca = t.na_conta - t.status(STATUS_DESPESA[2]);
     return t;
