@@ -32,16 +32,9 @@ QDate data_do_campo(const QLineEdit* campo) {
     return relogio::hoje();
 }
 
-QString estilo_dia(bool hoje) {
-    return hoje ? QStringLiteral(
-                      "QPushButton { background: %1; color: #000000; font-weight: bold; border: none;"
-                      " border-radius: 4px; padding: 0; } QPushButton:hover { background: %2; }")
-                      .arg(QLatin1String(COR_DOURADO), QLatin1String(COR_DOURADO_CLARO))
-                : QStringLiteral(
-                      "QPushButton { background: %1; color: %2; border: none; border-radius: 4px; padding: 0; }"
-                      " QPushButton:hover { background: %3; color: %4; }")
-                      .arg(QLatin1String(COR_CARD_2), QLatin1String(COR_TEXTO), QLatin1String(COR_HOVER),
-                           QLatin1String(COR_DOURADO_CLARO));
+// Today's day is gold; the others and the arrows take the day look.
+void estilo_dia(QPushButton* b, bool hoje) {
+    b->setProperty(PROP_PAPEL, hoje ? QStringLiteral("dia_hoje") : QStringLiteral("dia"));
 }
 
 class Calendario final : public QDialog {
@@ -52,7 +45,7 @@ public:
         setWindowTitle(QStringLiteral("Escolher data"));
         configurar_icone_janela(this);
         setObjectName(QStringLiteral("calendario"));
-        setStyleSheet(QStringLiteral("QDialog#calendario { background: %1; }").arg(QLatin1String(COR_CARD)));
+        setProperty(PROP_PAPEL, QStringLiteral("janela"));
 
         const QDate d = data_do_campo(campo);
         m_ano = d.year();
@@ -68,7 +61,7 @@ public:
         m_rotulo->setObjectName(QStringLiteral("calendario_mes"));
         m_rotulo->setFont(fonte(11, true));
         m_rotulo->setAlignment(Qt::AlignCenter);
-        m_rotulo->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(COR_DOURADO_CLARO)));
+        m_rotulo->setProperty(PROP_COR, QStringLiteral("dourado_claro"));
         topo->addWidget(anterior);
         topo->addWidget(m_rotulo, 1);
         topo->addWidget(proximo);
@@ -81,7 +74,7 @@ public:
             auto* l = new QLabel(QString::fromUtf8(DIAS_SEMANA[c]), this);
             l->setFont(fonte(9, true));
             l->setAlignment(Qt::AlignCenter);
-            l->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(COR_TEXTO_FRACO)));
+            l->setProperty(PROP_COR, QStringLiteral("texto_fraco"));
             m_grade->addWidget(l, 0, c);
         }
         montar_mes();
@@ -95,7 +88,7 @@ private:
         b->setAutoDefault(false);
         b->setFixedSize(34, 30);
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(estilo_dia(false));
+        estilo_dia(b, false);
         connect(b, &QPushButton::clicked, this, [this, passo] {
             click();
             m_mes += passo;
@@ -126,7 +119,7 @@ private:
             b->setFixedSize(38, 30);
             b->setCursor(Qt::PointingHandCursor);
             b->setFont(fonte(10));
-            b->setStyleSheet(estilo_dia(QDate(m_ano, m_mes, dia) == hoje));
+            estilo_dia(b, QDate(m_ano, m_mes, dia) == hoje);
             connect(b, &QPushButton::clicked, this, [this, dia] { escolher(dia); });
             m_grade->addWidget(b, 1 + pos / 7, pos % 7);
             m_dias.push_back(b);

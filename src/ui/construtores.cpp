@@ -3,6 +3,7 @@
 #include "common/datas.h"
 #include "startup/janelas/janelas.h"
 #include "ui/calendario.h"
+#include "ui/dialogo.h"
 #include "ui/servicos.h"
 #include "ui/teclado.h"
 
@@ -34,25 +35,6 @@ namespace ourivel {
 
 namespace {
 
-constexpr char PROPRIEDADE_COR_HOVER[] = "ourivel_cor_hover";
-constexpr char PROPRIEDADE_ATIVO[] = "ourivel_ativo";
-
-QString estilo_normal(const QString& cor_hover) {
-    return QStringLiteral(
-               "QPushButton { background: %1; color: %2; font-weight: bold; font-size: 10pt;"
-               " padding: 10px 18px; border: none; border-radius: 6px; }"
-               " QPushButton:hover { background: %3; color: #07101f; }"
-               " QPushButton:disabled { color: #6b7280; }")
-        .arg(QLatin1String(COR_CARD_2), QLatin1String(COR_TEXTO), cor_hover);
-}
-
-QString estilo_ativo() {
-    return QStringLiteral(
-               "QPushButton { background: %1; color: #06101d; font-weight: bold; font-size: 10pt;"
-               " padding: 10px 18px; border: none; border-radius: 6px; }")
-        .arg(QLatin1String(COR_DOURADO));
-}
-
 void preparar(QPushButton* b, std::function<void()> cmd) {
     b->setAutoDefault(false);
     b->setDefault(false);
@@ -63,12 +45,19 @@ void preparar(QPushButton* b, std::function<void()> cmd) {
     });
 }
 
+// A colour outside the named palette keeps the nearest look the sheet has:
+// the default hover, a card-coloured button.
+QString nome_ou(const QString& cor, const char* padrao) {
+    const QString nome = nome_da_cor(cor);
+    return nome.isEmpty() ? QLatin1String(padrao) : nome;
+}
+
 }  // namespace
 
 QPushButton* botao(QWidget* pai, const QString& texto, std::function<void()> cmd, const QString& cor) {
     auto* b = new QPushButton(texto, pai);
-    b->setProperty(PROPRIEDADE_COR_HOVER, cor);
-    b->setStyleSheet(estilo_normal(cor));
+    b->setProperty(PROP_PAPEL, QStringLiteral("acao"));
+    b->setProperty(PROP_HOVER, nome_ou(cor, "azul"));
     preparar(b, std::move(cmd));
     return b;
 }
@@ -76,43 +65,39 @@ QPushButton* botao(QWidget* pai, const QString& texto, std::function<void()> cmd
 QPushButton* botao_colorido(QWidget* pai, const QString& texto, std::function<void()> cmd, const QString& fundo,
                             const QString& cor_texto) {
     auto* b = new QPushButton(texto, pai);
-    const QString claro = QColor(fundo).lighter(115).name();
-    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; font-weight: bold; font-size: 10pt;"
-                                    " padding: 10px 18px; border: none; border-radius: 6px; }"
-                                    " QPushButton:hover { background: %3; }"
-                                    " QPushButton:disabled { color: #6b7280; }")
-                         .arg(fundo, cor_texto, claro));
+    b->setProperty(PROP_PAPEL, QStringLiteral("colorido"));
+    b->setProperty(PROP_FUNDO, nome_ou(fundo, "card_2"));
+    b->setProperty(PROP_TEXTO, nome_ou(cor_texto, "escuro"));
     preparar(b, std::move(cmd));
     return b;
 }
 
+QLabel* rotulo(QWidget* pai, const QString& texto, int pontos, bool negrito, const char* cor) {
+    auto* l = new QLabel(texto, pai);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(fonte(pontos, negrito));
+    l->setProperty(PROP_COR, nome_ou(QLatin1String(cor), "texto"));
+    return l;
+}
+
 void ativar_botao_periodo(const std::vector<QPushButton*>& botoes, QPushButton* selecionado) {
-    for (QPushButton* b : botoes) {
-        if (!b) continue;
-        const bool ativo = b == selecionado;
-        b->setProperty(PROPRIEDADE_ATIVO, ativo);
-        QString cor = b->property(PROPRIEDADE_COR_HOVER).toString();
-        if (cor.isEmpty()) cor = QLatin1String(COR_AZUL);
-        b->setStyleSheet(ativo ? estilo_ativo() : estilo_normal(cor));
-    }
+    for (QPushButton* b : botoes)
+        if (b) definir_estilo(b, PROP_ATIVO, b == selecionado);
 }
 
 // ---- Cards, labelled fields, date fields and dialogs ----
 
 namespace {
 
-// Swaps a card's style sheet (and its labels') while the pointer is over it.
+// Marks a card (and its labels) while the pointer is over it; the sheet's
+// rules for PROP_SOBRE give them COR_CARD_PREMIUM and the gold border, and
+// their own look comes back with the mark's removal.
 class HoverCard final : public QObject {
 public:
-    HoverCard(QFrame* card, std::vector<QLabel*> labels, QString fundo, QString borda)
-        : QObject(card), m_card(card), m_fundo(std::move(fundo)), m_borda(std::move(borda)) {
-        if (card->objectName().isEmpty()) card->setObjectName(QStringLiteral("card_%1").arg(quintptr(card), 0, 16));
-        m_estilo_card = card->styleSheet();
-        for (QLabel* l : labels) {
-            if (!l) continue;
-            m_labels.emplace_back(l);
-            m_estilos_labels.push_back(l->styleSheet());
-        }
+    HoverCard(QFrame* card, const std::vector<QLabel*>& labels) : QObject(card), m_card(card) {
+        if (!card->property(PROP_PAPEL).isValid()) card->setProperty(PROP_PAPEL, QStringLiteral("cartao"));
+        for (QLabel* l : labels)
+            if (l) m_labels.emplace_back(l);
         card->setAttribute(Qt::WA_Hover);
         card->installEventFilter(this);
     }
@@ -121,40 +106,22 @@ protected:
     bool eventFilter(QObject* obj, QEvent* e) override {
         if (obj == m_card) {
             if (e->type() == QEvent::Enter)
-                aplicar(true);
+                marcar(true);
             else if (e->type() == QEvent::Leave)
-                aplicar(false);
+                marcar(false);
         }
         return false;
     }
 
 private:
-    void aplicar(bool sobre) {
-        if (!m_card) return;
-        const QString nome = m_card->objectName();
-        if (sobre) {
-            m_card->setStyleSheet(
-                m_estilo_card +
-                QStringLiteral("\nQFrame#%1 { background: %2; border: 1px solid %3; }").arg(nome, m_fundo, m_borda));
-        } else {
-            m_card->setStyleSheet(
-                m_estilo_card.isEmpty()
-                    ? QStringLiteral("QFrame#%1 { border: 1px solid %2; }").arg(nome, QLatin1String(COR_BORDA))
-                    : m_estilo_card);
-        }
-        for (size_t i = 0; i < m_labels.size(); ++i) {
-            if (!m_labels[i]) continue;
-            m_labels[i]->setStyleSheet(sobre ? m_estilos_labels[i] + QStringLiteral("; background: %1;").arg(m_fundo)
-                                             : m_estilos_labels[i]);
-        }
+    void marcar(bool sobre) {
+        definir_estilo(m_card, PROP_SOBRE, sobre);
+        for (const QPointer<QLabel>& l : m_labels)
+            if (l) definir_estilo(l, PROP_SOBRE, sobre);
     }
 
     QPointer<QFrame> m_card;
-    QString m_fundo;
-    QString m_borda;
-    QString m_estilo_card;
     std::vector<QPointer<QLabel>> m_labels;
-    std::vector<QString> m_estilos_labels;
 };
 
 // The date mask on key release, the slash rule on Backspace.
@@ -219,11 +186,7 @@ QWidget* celula_rotulada(QWidget* pai, const QString& rotulo, QWidget* campo, QW
     auto* v = new QVBoxLayout(celula);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(4);
-    auto* l = new QLabel(rotulo, celula);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(fonte(9));
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(QLatin1String(COR_TEXTO_FRACO)));
-    v->addWidget(l);
+    v->addWidget(ourivel::rotulo(celula, rotulo, 9, false, COR_TEXTO_FRACO));
     campo->setParent(celula);
     if (ao_lado) {
         auto* h = new QHBoxLayout;
@@ -247,17 +210,11 @@ int largura_em_caracteres(const QWidget* w, int caracteres) {
     return QFontMetrics(w->font()).averageCharWidth() * caracteres + 16;
 }
 
-void passo_fade_popup(QPointer<QDialog> d, int i) {
-    if (!d) return;
-    d->setWindowOpacity(static_cast<double>(i + 1) / 9.0);
-    if (i < 8) QTimer::singleShot(15, d.data(), [d, i] { passo_fade_popup(d, i + 1); });
-}
-
 }  // namespace
 
 void aplicar_hover_card(QFrame* card, const std::vector<QLabel*>& labels) {
     if (!card) return;
-    new HoverCard(card, labels, QLatin1String(COR_CARD_PREMIUM), QLatin1String(COR_DOURADO));
+    new HoverCard(card, labels);
 }
 
 QLineEdit* ligar_campo_data(QLineEdit* campo) {
@@ -315,10 +272,6 @@ QLineEdit* entry(QWidget* pai, const QString& rotulo, int linha, int coluna, int
         calendario->setToolTip(QStringLiteral("Escolher data"));
         calendario->setCursor(Qt::PointingHandCursor);
         calendario->setFocusPolicy(Qt::NoFocus);
-        calendario->setStyleSheet(
-            QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 4px;"
-                           " padding: 4px; } QToolButton:hover { background: %3; }")
-                .arg(QLatin1String(COR_CARD_2), QLatin1String(COR_BORDA), QLatin1String(COR_HOVER)));
         QPointer<QLineEdit> alvo = campo;
         QObject::connect(calendario, &QToolButton::clicked, campo, [alvo] {
             click();
@@ -350,68 +303,7 @@ QLineEdit* entry_dia(QWidget* pai, const QString& rotulo, int linha, int coluna,
 }
 
 QDialog* popup_base(QWidget* janela, const QString& titulo, int largura, int altura) {
-    auto* d = new QDialog(janela);
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setWindowModality(Qt::ApplicationModal);
-    d->setWindowOpacity(0.0);
-    configurar_icone_janela(d);
-    d->setWindowTitle(titulo);
-    d->setObjectName(QStringLiteral("popup"));
-    d->setStyleSheet(QStringLiteral("QDialog#popup { background: %1; }").arg(QLatin1String(COR_CARD)));
-
-    const bool dimensionado = largura > 0 && altura > 0;
-    if (dimensionado) {
-        d->setMinimumSize(largura, std::min(altura, 320));
-        d->resize(largura, altura);
-        const QRect base = janela ? janela->geometry() : QGuiApplication::primaryScreen()->availableGeometry();
-        const int x = std::max(base.x(), base.x() + (base.width() - largura) / 2);
-        const int y = std::max(base.y(), base.y() + (base.height() - altura) / 3);
-        d->move(x, y);
-    } else {
-        d->resize(980, 600);
-    }
-
-    OpcoesTeclado teclas;
-    QPointer<QDialog> ptr = d;
-    teclas.ao_escape = [ptr] {
-        if (ptr) ptr->close();
-    };
-    instalar_teclado(d, std::move(teclas));
-
-    auto* v = new QVBoxLayout(d);
-    // Content that cannot grow stays at the top; a table that can fills the dialog.
-    v->setAlignment(Qt::AlignTop);
-    v->setContentsMargins(18, 14, 18, 18);
-    v->setSpacing(12);
-    auto* barra = new QHBoxLayout;
-    barra->setSpacing(14);
-    QPushButton* voltar = botao_colorido(
-        d, QStringLiteral("Voltar"),
-        [ptr] {
-            if (ptr) ptr->close();
-        },
-        QLatin1String(COR_CINZA), QLatin1String(COR_TEXTO));
-    voltar->setObjectName(QStringLiteral("botao_voltar"));
-    barra->addWidget(voltar);
-    auto* t = new QLabel(titulo, d);
-    t->setTextFormat(Qt::PlainText);
-    t->setObjectName(QStringLiteral("titulo_popup"));
-    t->setFont(fonte(dimensionado ? 15 : 22, true));
-    t->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(QLatin1String(COR_DOURADO_CLARO)));
-    barra->addWidget(t, 1);
-    v->addLayout(barra);
-
-    QTimer::singleShot(45, d, [ptr, dimensionado] {
-        if (!ptr) return;
-        if (dimensionado)
-            ptr->show();
-        else
-            ptr->showMaximized();
-        ptr->raise();
-        ptr->activateWindow();
-        passo_fade_popup(ptr, 0);
-    });
-    return d;
+    return new DialogoPopup(janela, titulo, largura, altura);
 }
 
 }  // namespace ourivel

@@ -26,11 +26,14 @@ namespace ourivel {
 // hover background `cor` with text "#07101f", back on leave unless the button
 // is marked active. A click plays the click sound, then runs `cmd`.
 // Never a default button: Enter in a field must not click it behind our back.
+// The look comes from the application style sheet through the button's
+// properties (PROP_PAPEL "acao", PROP_HOVER the name of `cor`); `cor` is one
+// of the palette's colours (another falls back to COR_AZUL).
 QPushButton* botao(QWidget* pai, const QString& texto, std::function<void()> cmd, const QString& cor = COR_AZUL);
 
 // A button painted in its own colour (login's "Login", "Voltar", the red
 // "Sair do app"): background `fundo`, text `cor_texto`, bold 10; hover lightens.
-// Same click rule as botao.
+// Same click rule as botao. Both colours are palette colours (CORES_NOMEADAS).
 QPushButton* botao_colorido(QWidget* pai, const QString& texto, std::function<void()> cmd, const QString& fundo,
                             const QString& cor_texto = QStringLiteral("#06101d"));
 
@@ -43,6 +46,11 @@ void ativar_botao_periodo(const std::vector<QPushButton*>& botoes, QPushButton* 
 // on leave their own background and the COR_BORDA border come back. The card
 // should be a QFrame styled through its objectName (one is given if empty).
 void aplicar_hover_card(QFrame* card, const std::vector<QLabel*>& labels = {});
+
+// A label in the program's font at `pontos` points in the palette colour
+// `cor` (through the application style sheet). Plain text always: names and
+// paths come from the database and from files.
+QLabel* rotulo(QWidget* pai, const QString& texto, int pontos = 10, bool negrito = false, const char* cor = COR_TEXTO);
 
 // ---- Labelled fields in a grid ----
 // Each builder puts, in the cell (linha, coluna) of `pai`'s QGridLayout (made
@@ -77,16 +85,9 @@ QIcon icone_calendario(int tamanho = 16);
 
 // ---- Dialogs ----
 
-// A modal dialog over `janela` (the caller fills it): hidden and transparent at
-// first, the program's icon, `titulo`, background COR_CARD. With both sizes
-// given it is centred horizontally over `janela` at one third of the free
-// height (never left of or above its corner), minimum largura x min(altura,
-// 320); without sizes it is maximised. Escape closes it; Enter, keypad Enter
-// and Space run confirmar_acao. Its layout is a QVBoxLayout whose first item
-// is the top bar: a "Voltar" button (objectName "botao_voltar") that closes the
-// dialog and the title (bold COR_DOURADO_CLARO, 15 or 22 when maximised);
-// add the content below it. 45 ms later the dialog is shown, raised and faded
-// in (nine steps 15 ms apart). It is deleted when closed.
+// A modal dialog over `janela` for the caller to fill: a DialogoPopup
+// (ui/dialogo.h, which says how it looks and opens). A dialog of its own
+// (fields, a struct handed back) derives from DialogoPopup instead.
 QDialog* popup_base(QWidget* janela, const QString& titulo, int largura = 0, int altura = 0);
 
 }  // namespace ourivel

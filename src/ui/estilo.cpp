@@ -1,11 +1,15 @@
 #include "ui/estilo.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QFont>
 #include <QFontDatabase>
 #include <QPalette>
 #include <QProxyStyle>
+#include <QStyle>
 #include <QStyleFactory>
+#include <QVariant>
+#include <QWidget>
 
 #include <utility>
 
@@ -71,6 +75,60 @@ QPalette paleta_do_programa() {
 
 }  // namespace
 
+QString nome_da_cor(const QString& cor) {
+    for (const CorNomeada& c : CORES_NOMEADAS) {
+        if (cor.compare(QLatin1String(c.valor), Qt::CaseInsensitive) == 0 || cor == QLatin1String(c.nome))
+            return QLatin1String(c.nome);
+    }
+    return {};
+}
+
+void definir_estilo(QWidget* w, const char* propriedade, const QVariant& valor) {
+    if (!w) return;
+    QVariant v = valor;
+    if (valor.typeId() == QMetaType::QString && valor.toString().startsWith(QLatin1Char('#'))) {
+        const QString nome = nome_da_cor(valor.toString());
+        if (!nome.isEmpty()) v = nome;
+    }
+    if (w->property(propriedade) == v) return;
+    w->setProperty(propriedade, v);
+    // Qt matches property selectors when it polishes a widget; a widget not
+    // polished yet takes the new value at its first polish anyway.
+    if (w->testAttribute(Qt::WA_WState_Polished)) {
+        w->style()->unpolish(w);
+        w->style()->polish(w);
+        w->update();
+    }
+}
+
+namespace {
+
+// The rules that are the same for every named colour, with @N for the
+// colour's name, @V for its value and @L / @M for its value lightened by 15 %
+// and 35 % (the hover of painted buttons and of the user menu's entries).
+constexpr const char* REGRAS_POR_COR = R"(
+QLabel[cor="@N"] { color: @V; }
+QFrame[fundo="@N"] { background-color: @V; }
+QPushButton[papel="acao"][hover="@N"]:hover { background-color: @V; color: #07101f; }
+QPushButton[papel="colorido"][fundo="@N"] { background-color: @V; }
+QPushButton[papel="colorido"][fundo="@N"]:hover { background-color: @L; }
+QPushButton[papel="colorido"][texto="@N"] { color: @V; }
+QPushButton[papel="entrada_menu_usuario"][fundo="@N"] { background-color: @V; }
+QPushButton[papel="entrada_menu_usuario"][fundo="@N"]:hover { background-color: @M; }
+)";
+
+// Rules that must come after the per-colour ones to win over them at equal
+// specificity (an active button keeps its gold under the pointer; a disabled
+// painted button greys its text whatever its colour).
+constexpr const char* REGRAS_FINAIS = R"(
+QPushButton[papel="acao"][ativo="true"], QPushButton[papel="acao"][ativo="true"]:hover {
+    background-color: @DOURADO; color: #06101d; }
+QPushButton[papel="acao"]:disabled, QPushButton[papel="colorido"]:disabled,
+QPushButton[papel="entrada_menu_usuario"]:disabled { color: #6b7280; }
+)";
+
+}  // namespace
+
 QString folha_de_estilo_aplicacao() {
     // No font-family here: a style sheet font would override every setFont of
     // the builders. The family comes from QApplication::setFont.
@@ -109,13 +167,86 @@ QHeaderView::section { background-color: #cbd5e1; color: #0f172a; font-weight: b
     padding: 5px 6px; border: none; border-right: 1px solid #94a3b8; border-bottom: 1px solid #94a3b8; }
 QMenu { background-color: @CARD; color: @TEXTO; border: 1px solid @DOURADO; }
 QMenu::item:selected { background-color: @HOVER; color: @DOURADO_CLARO; }
+
+QDialog[papel="janela"] { background-color: @CARD; }
+QWidget[papel="transparente"] { background: transparent; }
+QWidget#central, QWidget#conteudo { background-color: @FUNDO; }
+QFrame#menu_lateral { background-color: @MENU; }
+
+QPushButton[papel="acao"] { background-color: @CARD_2; color: @TEXTO; font-weight: bold; font-size: 10pt;
+    padding: 10px 18px; border: none; border-radius: 6px; }
+QPushButton[papel="colorido"] { font-weight: bold; font-size: 10pt; padding: 10px 18px; border: none;
+    border-radius: 6px; }
+QPushButton#botao_interrogacao { padding: 0px; }
+
+QLineEdit[papel="campo"] { background-color: @CARD_2; color: @TEXTO; border: 1px solid @BORDA; border-radius: 6px;
+    padding: 7px 9px; font-size: 11pt; selection-background-color: @DOURADO; selection-color: #06101d;
+    lineedit-password-character: 8226; }
+QComboBox[papel="campo"] { background-color: @CARD_2; color: @TEXTO; border: 1px solid @BORDA; border-radius: 6px;
+    padding: 6px 9px; font-size: 11pt; }
+QLineEdit[papel="campo"]:focus, QComboBox[papel="campo"]:focus { border: 1px solid @DOURADO; }
+QComboBox[papel="campo"] QAbstractItemView { background-color: @CARD_2; color: @TEXTO;
+    selection-background-color: @DOURADO; selection-color: #06101d; }
+
+QFrame[papel="caixa"] { background-color: @CARD; border: 1px solid @BORDA; border-radius: 14px; }
+QFrame[papel="bloco"] { background-color: @CARD_PREMIUM; border: 1px solid @BORDA; border-radius: 8px; }
+QFrame[papel="cartao"] { border: 1px solid @BORDA; }
+QFrame[papel="cartao"][sobre="true"] { background-color: @CARD_PREMIUM; border: 1px solid @DOURADO; }
+QLabel[sobre="true"] { background-color: @CARD_PREMIUM; }
+
+QPushButton[papel="menu"] { background-color: @MENU; color: @TEXTO; font-size: 11pt; text-align: left;
+    padding: 12px 20px; border: none; border-radius: 0; }
+QPushButton[papel="menu"]:hover { background-color: @HOVER; color: @DOURADO_CLARO; }
+QPushButton[papel="menu"][ativo="true"], QPushButton[papel="menu"][ativo="true"]:hover {
+    background-color: @ATIVO; color: @DOURADO_CLARO; }
+QPushButton[papel="menu"]:disabled { color: #5b6475; }
+QPushButton#link_autor { color: @AZUL; text-decoration: underline; font-size: 8pt; background: transparent;
+    border: none; padding: 2px 0; text-align: left; }
+QPushButton#botao_versao { background-color: @CARD_2; color: @TEXTO_FRACO; font-size: 8pt; padding: 3px 8px;
+    border: 1px solid @BORDA; border-radius: 4px; }
+QFrame#cartao_usuario { background-color: @CARD_PREMIUM; border: 1px solid @BORDA; border-radius: 10px; }
+QFrame#cartao_usuario:hover { background-color: @HOVER; border: 1px solid @DOURADO; }
+QLabel[papel="avatar"] { background-color: @DOURADO; color: #06101d; border-radius: 17px; }
+
+QFrame#caixa_menu_usuario { background-color: @CARD; border: 2px solid @DOURADO; border-radius: 10px; }
+QPushButton[papel="entrada_menu_usuario"] { color: @TEXTO; font-weight: bold; font-size: 10pt; text-align: left;
+    padding: 9px 12px; border: none; border-radius: 6px; }
+
+QPushButton[papel="dia"] { background-color: @CARD_2; color: @TEXTO; border: none; border-radius: 4px; padding: 0; }
+QPushButton[papel="dia"]:hover { background-color: @HOVER; color: @DOURADO_CLARO; }
+QPushButton[papel="dia_hoje"] { background-color: @DOURADO; color: #000000; font-weight: bold; border: none;
+    border-radius: 4px; padding: 0; }
+QPushButton[papel="dia_hoje"]:hover { background-color: @DOURADO_CLARO; }
+QToolButton#botao_calendario { background-color: @CARD_2; border: 1px solid @BORDA; border-radius: 4px;
+    padding: 4px; }
+QToolButton#botao_calendario:hover { background-color: @HOVER; }
 )");
+    for (const CorNomeada& c : CORES_NOMEADAS) {
+        const QColor cor{QLatin1String(c.valor)};
+        css += QString::fromLatin1(REGRAS_POR_COR)
+                   .replace(QLatin1String("@N"), QLatin1String(c.nome))
+                   .replace(QLatin1String("@V"), QLatin1String(c.valor))
+                   .replace(QLatin1String("@L"), cor.lighter(115).name())
+                   .replace(QLatin1String("@M"), cor.lighter(135).name());
+    }
+    css += QLatin1String(REGRAS_FINAIS);
     const std::pair<const char*, const char*> cores[] = {
-        {"@FUNDO", COR_FUNDO},     {"@MENU", COR_MENU},   {"@CARD_2", COR_CARD_2},
-        {"@CARD", COR_CARD},       {"@BORDA", COR_BORDA}, {"@DOURADO_CLARO", COR_DOURADO_CLARO},
-        {"@DOURADO", COR_DOURADO}, {"@TEXTO", COR_TEXTO}, {"@AZUL", COR_AZUL},
-        {"@TABELA", COR_TABELA},   {"@HOVER", COR_HOVER},
+        {"@FUNDO", COR_FUNDO},
+        {"@MENU", COR_MENU},
+        {"@CARD_PREMIUM", COR_CARD_PREMIUM},
+        {"@CARD_2", COR_CARD_2},
+        {"@CARD", COR_CARD},
+        {"@BORDA", COR_BORDA},
+        {"@DOURADO_CLARO", COR_DOURADO_CLARO},
+        {"@DOURADO", COR_DOURADO},
+        {"@TEXTO_FRACO", COR_TEXTO_FRACO},
+        {"@TEXTO", COR_TEXTO},
+        {"@AZUL", COR_AZUL},
+        {"@TABELA", COR_TABELA},
+        {"@HOVER", COR_HOVER},
+        {"@ATIVO", COR_ATIVO},
     };
+    // Longer marks first, so that @CARD never eats the start of @CARD_2.
     for (const auto& [marca, cor] : cores) css.replace(QLatin1String(marca), QLatin1String(cor));
     return css;
 }

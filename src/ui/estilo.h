@@ -6,6 +6,8 @@
 
 class QApplication;
 class QFont;
+class QVariant;
+class QWidget;
 
 // The program's palette and font. Every window and screen takes its colours
 // from here, so the whole program looks alike.
@@ -42,6 +44,71 @@ inline constexpr Paleta PALETA_LIVRES = {"#fde68a", "#f5d76e", "#cbd5e1", "#94a3
 inline constexpr Paleta PALETA_DIVIDAS = {"#ef4444", "#f97316", "#fb7185", "#dc2626",
                                           "#f59e0b", "#b91c1c", "#ea580c", "#991b1b"};
 
+// Every colour a widget takes from the application style sheet, by name. A
+// widget asks for one through a dynamic property holding the name (see the
+// PROP_* properties below), never through a style sheet of its own: the one
+// sheet then gives every window the same look, and a screen changes a look by
+// changing a property (definir_estilo) instead of rebuilding a sheet.
+struct CorNomeada {
+    const char* nome;
+    const char* valor;
+};
+inline constexpr CorNomeada CORES_NOMEADAS[] = {
+    {"fundo", COR_FUNDO},
+    {"menu", COR_MENU},
+    {"card", COR_CARD},
+    {"card_2", COR_CARD_2},
+    {"borda", COR_BORDA},
+    {"dourado", COR_DOURADO},
+    {"dourado_claro", COR_DOURADO_CLARO},
+    {"texto", COR_TEXTO},
+    {"texto_fraco", COR_TEXTO_FRACO},
+    {"verde", COR_VERDE},
+    {"vermelho", COR_VERMELHO},
+    {"amarelo", COR_AMARELO},
+    {"azul", COR_AZUL},
+    {"roxo", COR_ROXO},
+    {"cinza", COR_CINZA},
+    {"laranja", COR_LARANJA},
+    {"tabela", COR_TABELA},
+    {"hover", COR_HOVER},
+    {"ativo", COR_ATIVO},
+    {"card_premium", COR_CARD_PREMIUM},
+    // The dark text on light or gold backgrounds, the table ink and the
+    // footer's grey.
+    {"escuro", "#06101d"},
+    {"preto", "#000000"},
+    {"tinta", "#0f172a"},
+    {"cinza_claro", "#94a3b8"},
+};
+
+// The name of a colour of CORES_NOMEADAS given by its value ("#38bdf8" gives
+// "azul", case ignored) or by its name; empty for any other colour.
+QString nome_da_cor(const QString& cor);
+
+// The dynamic properties the application style sheet reads:
+// - PROP_PAPEL: what the widget is ("acao" buttons of botao, "colorido"
+//   buttons of botao_colorido, "menu" entries, "janela" dialogs, "caixa",
+//   "bloco" and "cartao" frames, "campo" fields of the login windows, ...);
+// - PROP_COR: a label's text colour (a name of CORES_NOMEADAS);
+// - PROP_HOVER: an action button's background under the pointer;
+// - PROP_FUNDO / PROP_TEXTO: a painted button's or frame's background and text;
+// - PROP_ATIVO: a period button or menu entry marked active;
+// - PROP_SOBRE: a hover card while the pointer is over it.
+inline constexpr char PROP_PAPEL[] = "papel";
+inline constexpr char PROP_COR[] = "cor";
+inline constexpr char PROP_HOVER[] = "hover";
+inline constexpr char PROP_FUNDO[] = "fundo";
+inline constexpr char PROP_TEXTO[] = "texto";
+inline constexpr char PROP_ATIVO[] = "ativo";
+inline constexpr char PROP_SOBRE[] = "sobre";
+
+// Sets a style property and, when the value changed on a widget already
+// polished, polishes it again so the sheet's rules for the new value apply
+// (Qt reads property selectors only when it polishes). A colour given by
+// value is stored by its name.
+void definir_estilo(QWidget* w, const char* propriedade, const QVariant& valor);
+
 // The interface is drawn in Segoe UI; where it is not installed (Linux), in
 // DejaVu Sans, which has the same metrics class and every Portuguese accent.
 QString familia_fonte();
@@ -50,9 +117,10 @@ QString familia_fonte();
 QFont fonte(int pontos, bool negrito = false);
 
 // The application's one style sheet: the palette of every window (dark
-// background, light text, fields on COR_CARD_2) and the table style (rows 31
+// background, light text, fields on COR_CARD_2), the table style (rows 31
 // px, font 10, COR_TABELA with text "#0f172a"; headings bold 10 on "#cbd5e1";
-// selected row COR_AZUL).
+// selected row COR_AZUL), and the rules of the style properties above for
+// every colour of CORES_NOMEADAS.
 QString folha_de_estilo_aplicacao();
 
 // Sets the program's font family and the style sheet on the application.

@@ -1,38 +1,48 @@
 // "Ver usuários": the administration of every account of this computer,
-// behind the administrator password, and the people of one account.
+// behind the administrator password, and the people of one account; what the
+// login window does with the two dialogs' requests.
 #include "ui/login_window.h"
 
 #include "auth/auth_manager.h"
 #include "auth/senha_admin.h"
 #include "common/erro.h"
-#include "ui/construtores.h"
-#include "ui/estilo.h"
-#include "ui/login_interno.h"
+#include "ui/dialogo_contas.h"
+#include "ui/dialogo_pessoas.h"
 #include "ui/servicos.h"
-#include "ui/teclado.h"
 
-#include <QDialog>
 #include <QDir>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
-#include <QPushButton>
-#include <QTableWidget>
-#include <QVBoxLayout>
+#include <QPointer>
 
 #include <exception>
 
 namespace ourivel {
 
-using namespace login_interno;
-
 namespace {
 
-constexpr int COLUNA_ID = 0;
-constexpr int COLUNA_NOME = 1;
+// The same rule the store applies when it saves the password, checked as
+// soon as the password is typed, so that nobody types a confirmation of a
+// password that will be refused anyway. Characters as the person sees them,
+// not UTF-16 units.
+constexpr int MINIMO_SENHA_ADM = 6;
+const QString SENHA_ADM_CURTA = QStringLiteral("A senha ADM precisa ter pelo menos 6 caracteres.");
 
-QString nome_mostrado(const QString& nome_login) {
-    return nome_login.isEmpty() ? QStringLiteral("(sem nome)") : nome_login;
+std::vector<LinhaConta> linhas_contas(const std::vector<db::Linha>& contas) {
+    std::vector<LinhaConta> r;
+    r.reserve(contas.size());
+    for (const db::Linha& c : contas)
+        r.push_back({c.inteiro(QStringLiteral("id")), c.texto(QStringLiteral("nome_login")),
+                     c.inteiro(QStringLiteral("qtd_acessos")), c.texto(QStringLiteral("db_path")),
+                     c.texto(QStringLiteral("criado_em"))});
+    return r;
+}
+
+std::vector<LinhaPessoa> linhas_pessoas(const std::vector<db::Linha>& acessos) {
+    std::vector<LinhaPessoa> r;
+    r.reserve(acessos.size());
+    for (const db::Linha& a : acessos)
+        r.push_back({a.inteiro(QStringLiteral("id")), a.texto(QStringLiteral("nome_identificacao")),
+                     a.texto(QStringLiteral("criado_em"))});
+    return r;
 }
 
 }  // namespace
@@ -49,6 +59,10 @@ bool LoginWindow::_liberar_administracao() {
                                                   "vê, renomeia ou apaga contas, nem redefine a senha de ninguém."),
                                    QString(), true);
         if (!senha) return false;
+        if (senha->toUcs4().size() < MINIMO_SENHA_ADM) {
+            mostrar_erro(this, SENHA_ADM_CURTA);
+            return false;
+        }
         const std::optional<QString> confirmacao =
             dialogos().pedir_texto(this, QStringLiteral("Confirmar senha ADM"),
                                    QStringLiteral("Digite a senha ADM de novo:"), QString(), true);
@@ -67,244 +81,129 @@ bool LoginWindow::_liberar_administracao() {
     return true;
 }
 
-void LoginWindow::_recarregar_tabela_contas(QTableWidget* tabela) {
-    std::vector<db::Linha> contas;
-    if (!tentar(tabela->window(), [&] { contas = m_auth->listar_contas(); })) return;
-    std::vector<QStringList> linhas;
-    linhas.reserve(contas.size());
-    for (const db::Linha& c : contas)
-        linhas.push_back(
-            {QString::number(c.inteiro(QStringLiteral("id"))), nome_mostrado(c.texto(QStringLiteral("nome_login"))),
-             QString::number(c.inteiro(QStringLiteral("qtd_acessos"))),
-             QDir::toNativeSeparators(c.texto(QStringLiteral("db_path"))), c.texto(QStringLiteral("criado_em"))});
-    preencher_tabela(tabela, linhas);
-    // The stored name, which "(sem nome)" stands for on screen.
-    for (int r = 0; r < static_cast<int>(contas.size()); ++r)
-        tabela->item(r, COLUNA_NOME)->setData(Qt::UserRole, contas[r].texto(QStringLiteral("nome_login")));
-}
-
-QDialog* LoginWindow::admin_usuarios() {
+DialogoContas* LoginWindow::admin_usuarios() {
     if (!_liberar_administracao()) return nullptr;
-
-    QDialog* janela = nova_janela_modal(this, QStringLiteral("janela_contas_cadastradas"),
-                                        QStringLiteral("Contas cadastradas"), 920, 560, 760, 420);
-    QVBoxLayout* v = layout_de(janela);
-    v->addWidget(rotulo(janela, QStringLiteral("Contas cadastradas"), 22, true, COR_DOURADO_CLARO));
-    QLabel* explicacao =
-        rotulo(janela,
-               QStringLiteral("Cada linha é uma conta/família (o nome que se digita no login) -- não uma pessoa. "
-                              "Selecione uma conta e clique em \"Gerenciar pessoas\" pra ver, redefinir senha ou "
-                              "remover cada pessoa dentro dela. Por segurança, as senhas não aparecem: ficam "
-                              "criptografadas."),
-               10, false, COR_TEXTO_FRACO);
-    explicacao->setWordWrap(true);
-    v->addWidget(explicacao);
-
-    QTableWidget* tabela = nova_tabela(janela, QStringLiteral("tabela_contas"),
-                                       {{QStringLiteral("ID"), 55},
-                                        {QStringLiteral("Nome da conta"), 180},
-                                        {QStringLiteral("Pessoas"), 70},
-                                        {QStringLiteral("Banco de dados"), 380},
-                                        {QStringLiteral("Criado em"), 160}});
-    v->addWidget(tabela, 1);
-    _recarregar_tabela_contas(tabela);
-
-    // The selected account, or nullopt after the "Atenção" warning.
-    struct Selecionada {
-        qint64 id;
-        QString nome_login;
-    };
-    auto selecionada = [janela, tabela]() -> std::optional<Selecionada> {
-        const std::optional<int> r = linha_escolhida(janela, tabela, QStringLiteral("Selecione uma conta."));
-        if (!r) return std::nullopt;
-        return Selecionada{tabela->item(*r, COLUNA_ID)->text().toLongLong(),
-                           tabela->item(*r, COLUNA_NOME)->data(Qt::UserRole).toString()};
-    };
-
-    auto gerenciar = [this, janela, tabela, selecionada] {
-        const auto conta = selecionada();
-        if (!conta) return;
-        _popup_admin_gerenciar_pessoas(janela, conta->id, [this, tabela] { _recarregar_tabela_contas(tabela); });
-    };
-
-    auto renomear = [this, janela, tabela, selecionada] {
-        const auto conta = selecionada();
-        if (!conta) return;
-        const std::optional<QString> resposta = dialogos().pedir_texto(
-            janela, QStringLiteral("Renomear conta de login"),
-            QStringLiteral("Novo nome de login desta conta (é o que todo mundo da família digita pra entrar).\n"
-                           "As senhas continuam identificando cada pessoa, e nenhum dado é perdido.\n\n"
-                           "Nome atual: ") +
-                conta->nome_login,
-            conta->nome_login);
-        if (!resposta || resposta->trimmed().isEmpty() || resposta->trimmed() == conta->nome_login) return;
-        QString novo;
-        if (!tentar(janela, [&] { novo = m_auth->renomear_conta_login(conta->id, *resposta); })) return;
-        _recarregar_tabela_contas(tabela);
-        positivo();
-        dialogos().informar(janela, QStringLiteral("Conta renomeada"),
-                            QStringLiteral("Agora entre com o nome \"%1\" (a senha de cada pessoa continua a mesma).")
-                                .arg(novo.trimmed()));
-    };
-
-    auto apagar = [this, janela, tabela, selecionada] {
-        const auto conta = selecionada();
-        if (!conta) return;
-        const QString nome = nome_mostrado(conta->nome_login);
-        if (!dialogos().perguntar(
-                janela, QStringLiteral("Apagar conta e todos os dados?"),
-                QStringLiteral("Apagar a conta '%1' (todas as pessoas dela) e TODO o banco de dados financeiro dela "
-                               "(saldos, despesas, investimentos, movimentações)?\n\n"
-                               "Essa ação é PERMANENTE e não pode ser desfeita pelo app. Se quiser manter uma cópia, "
-                               "faça backup antes.")
-                    .arg(nome)))
-            return;
-        QString caminho;
-        std::optional<QString> falha;
-        try {
-            caminho = m_auth->excluir_conta_admin(conta->id, true);
-        } catch (...) {
-            falha = mensagem_da_excecao(std::current_exception());
-        }
-        // When only the file could not be deleted the account is gone all the
-        // same: the table shows that before the error is read.
-        _recarregar_tabela_contas(tabela);
-        if (falha) {
-            mostrar_erro(janela, *falha);
-            return;
-        }
-        positivo();
-        dialogos().informar(janela, QStringLiteral("Conta apagada"),
-                            QStringLiteral("Conta '%1' e seu banco de dados foram apagados.\n(%2)")
-                                .arg(nome, QDir::toNativeSeparators(caminho)));
-    };
-
-    auto* botoes = new QHBoxLayout;
-    auto adicionar = [&](const QString& texto, const QString& nome_objeto, std::function<void()> acao,
-                         const char* fundo = nullptr) {
-        QPushButton* b = fundo ? botao_colorido(janela, texto, std::move(acao), QLatin1String(fundo))
-                               : botao(janela, texto, std::move(acao));
-        b->setObjectName(nome_objeto);
-        botoes->addWidget(b);
-        return b;
-    };
-    adicionar(QStringLiteral("Atualizar lista"), QStringLiteral("botao_atualizar_lista"),
-              [this, tabela] { _recarregar_tabela_contas(tabela); });
-    adicionar(QStringLiteral("Gerenciar pessoas"), QStringLiteral("botao_gerenciar_pessoas"), gerenciar);
-    adicionar(QStringLiteral("Renomear conta"), QStringLiteral("botao_renomear_conta"), renomear);
-    adicionar(QStringLiteral("Apagar conta"), QStringLiteral("botao_apagar_conta"), apagar, COR_VERMELHO);
-    botoes->addStretch(1);
-    adicionar(QStringLiteral("Fechar"), QStringLiteral("botao_fechar_contas"), [janela] { janela->close(); });
-    v->addLayout(botoes);
-
-    definir_acao_apagar(tabela, apagar);
-    QObject::connect(tabela, &QTableWidget::cellDoubleClicked, janela, [gerenciar](int, int) { gerenciar(); });
-
-    OpcoesTeclado teclas;
-    teclas.ao_escape = [janela] { janela->close(); };
-    teclas.editar_somente_leitura = true;
-    instalar_teclado(janela, std::move(teclas));
-
-    janela->show();
-    tabela->setFocus();
-    return janela;
-}
-
-void LoginWindow::_recarregar_tabela_pessoas(QTableWidget* tabela, qint64 conta_id) {
-    std::vector<db::Linha> acessos;
-    if (!tentar(tabela->window(), [&] { acessos = m_auth->listar_acessos(conta_id); })) return;
-    std::vector<QStringList> linhas;
-    linhas.reserve(acessos.size());
-    for (const db::Linha& a : acessos)
-        linhas.push_back({QString::number(a.inteiro(QStringLiteral("id"))),
-                          a.texto(QStringLiteral("nome_identificacao")), a.texto(QStringLiteral("criado_em"))});
-    preencher_tabela(tabela, linhas);
-}
-
-QDialog* LoginWindow::_popup_admin_gerenciar_pessoas(QWidget* win_pai, qint64 conta_id,
-                                                     std::function<void()> callback_atualizar_lista) {
-    QDialog* janela = nova_janela_modal(win_pai, QStringLiteral("janela_gerenciar_pessoas"),
-                                        QStringLiteral("Gerenciar pessoas"), 640, 440, 560, 380);
-    QVBoxLayout* v = layout_de(janela);
-    v->addWidget(rotulo(janela, QStringLiteral("Pessoas desta conta"), 16, true, COR_DOURADO_CLARO));
-    QTableWidget* tabela = nova_tabela(janela, QStringLiteral("tabela_pessoas"),
-                                       {{QStringLiteral("ID"), 55},
-                                        {QStringLiteral("Nome de identificação"), 280},
-                                        {QStringLiteral("Criado em"), 200}});
-    // Eight rows high, below the headings.
-    tabela->setMinimumHeight(tabela->horizontalHeader()->sizeHint().height() + 8 * 31 + 4);
-    v->addWidget(tabela, 1);
-    _recarregar_tabela_pessoas(tabela, conta_id);
-
-    struct Pessoa {
-        qint64 id;
-        QString nome;
-    };
-    auto selecionada = [janela, tabela]() -> std::optional<Pessoa> {
-        const std::optional<int> r = linha_escolhida(janela, tabela, QStringLiteral("Selecione uma pessoa."));
-        if (!r) return std::nullopt;
-        return Pessoa{tabela->item(*r, 0)->text().toLongLong(), tabela->item(*r, 1)->text()};
-    };
-
-    auto redefinir = [this, janela, conta_id, selecionada] {
-        const auto pessoa = selecionada();
-        if (!pessoa) return;
-        const std::optional<QString> nova =
-            dialogos().pedir_texto(janela, QStringLiteral("Nova senha"),
-                                   QStringLiteral("Nova senha para %1:").arg(pessoa->nome), QString(), true);
-        if (!nova || nova->isEmpty()) return;
-        const QString confirmacao = dialogos()
-                                        .pedir_texto(janela, QStringLiteral("Confirmar senha"),
-                                                     QStringLiteral("Confirme a nova senha:"), QString(), true)
-                                        .value_or(QString());
-        tentar(janela, [&] {
-            QString username;
-            for (const db::Linha& a : m_auth->listar_acessos(conta_id))
-                if (a.inteiro(QStringLiteral("id")) == pessoa->id) username = a.texto(QStringLiteral("username"));
-            if (username.isEmpty()) throw Erro(QStringLiteral("Pessoa não encontrada."));
-            m_auth->redefinir_admin(username, *nova, confirmacao);
-            positivo();
-            dialogos().informar(janela, QStringLiteral("Sucesso"),
-                                QStringLiteral("Senha de %1 redefinida.").arg(pessoa->nome));
+    auto* janela = new DialogoContas(this);
+    connect(janela, &DialogoContas::pedido_atualizar, this, [this, janela] { _recarregar_contas(janela); });
+    connect(janela, &DialogoContas::pedido_gerenciar_pessoas, this, [this, janela](const LinhaConta& conta) {
+        QPointer<DialogoContas> contas = janela;
+        _popup_admin_gerenciar_pessoas(janela, conta.id, [this, contas] {
+            if (contas) _recarregar_contas(contas);
         });
-    };
-
-    auto remover = [this, janela, tabela, conta_id, selecionada, callback_atualizar_lista] {
-        const auto pessoa = selecionada();
-        if (!pessoa) return;
-        if (!dialogos().perguntar(janela, QStringLiteral("Confirmar"),
-                                  QStringLiteral("Remover '%1' desta conta?").arg(pessoa->nome)))
-            return;
-        if (!tentar(janela, [&] { m_auth->remover_acesso(pessoa->id); })) return;
-        _recarregar_tabela_pessoas(tabela, conta_id);
-        if (callback_atualizar_lista) callback_atualizar_lista();
-    };
-
-    auto* botoes = new QHBoxLayout;
-    QPushButton* b_redefinir =
-        botao_colorido(janela, QStringLiteral("Redefinir senha"), redefinir, QLatin1String(COR_DOURADO));
-    b_redefinir->setObjectName(QStringLiteral("botao_redefinir_pessoa"));
-    QPushButton* b_remover =
-        botao_colorido(janela, QStringLiteral("Remover pessoa"), remover, QLatin1String(COR_VERMELHO));
-    b_remover->setObjectName(QStringLiteral("botao_remover_pessoa"));
-    QPushButton* b_fechar = botao(janela, QStringLiteral("Fechar"), [janela] { janela->close(); });
-    b_fechar->setObjectName(QStringLiteral("botao_fechar_pessoas"));
-    botoes->addWidget(b_redefinir);
-    botoes->addWidget(b_remover);
-    botoes->addStretch(1);
-    botoes->addWidget(b_fechar);
-    v->addLayout(botoes);
-
-    definir_acao_apagar(tabela, remover);
-
-    OpcoesTeclado teclas;
-    teclas.ao_escape = [janela] { janela->close(); };
-    teclas.editar_somente_leitura = true;
-    instalar_teclado(janela, std::move(teclas));
-
-    janela->show();
-    tabela->setFocus();
+    });
+    connect(janela, &DialogoContas::pedido_renomear, this,
+            [this, janela](const LinhaConta& conta) { _renomear_conta(janela, conta); });
+    connect(janela, &DialogoContas::pedido_apagar, this,
+            [this, janela](const LinhaConta& conta) { _apagar_conta(janela, conta); });
+    _recarregar_contas(janela);
+    janela->abrir();
     return janela;
+}
+
+void LoginWindow::_recarregar_contas(DialogoContas* janela) {
+    std::vector<db::Linha> contas;
+    if (!tentar(janela, [&] { contas = m_auth->listar_contas(); })) return;
+    janela->carregar(linhas_contas(contas));
+}
+
+void LoginWindow::_renomear_conta(DialogoContas* janela, const LinhaConta& conta) {
+    const std::optional<QString> resposta = dialogos().pedir_texto(
+        janela, QStringLiteral("Renomear conta de login"),
+        QStringLiteral("Novo nome de login desta conta (é o que todo mundo da família digita pra entrar).\n"
+                       "As senhas continuam identificando cada pessoa, e nenhum dado é perdido.\n\n"
+                       "Nome atual: ") +
+            conta.nome_login,
+        conta.nome_login);
+    if (!resposta || resposta->trimmed().isEmpty() || resposta->trimmed() == conta.nome_login) return;
+    QString novo;
+    if (!tentar(janela, [&] { novo = m_auth->renomear_conta_login(conta.id, *resposta); })) return;
+    _recarregar_contas(janela);
+    positivo();
+    dialogos().informar(
+        janela, QStringLiteral("Conta renomeada"),
+        QStringLiteral("Agora entre com o nome \"%1\" (a senha de cada pessoa continua a mesma).").arg(novo.trimmed()));
+}
+
+void LoginWindow::_apagar_conta(DialogoContas* janela, const LinhaConta& conta) {
+    const QString nome = nome_mostrado_da_conta(conta.nome_login);
+    if (!dialogos().perguntar(
+            janela, QStringLiteral("Apagar conta e todos os dados?"),
+            QStringLiteral("Apagar a conta '%1' (todas as pessoas dela) e TODO o banco de dados financeiro dela "
+                           "(saldos, despesas, investimentos, movimentações)?\n\n"
+                           "Essa ação é PERMANENTE e não pode ser desfeita pelo app. Se quiser manter uma cópia, "
+                           "faça backup antes.")
+                .arg(nome)))
+        return;
+    QString caminho;
+    std::optional<QString> falha;
+    try {
+        caminho = m_auth->excluir_conta_admin(conta.id, true);
+    } catch (...) {
+        // Shown below, once the table shows what is left.
+        falha = mensagem_da_excecao(std::current_exception());
+    }
+    // When only the file could not be deleted the account is gone all the
+    // same: the table shows that before the error is read.
+    _recarregar_contas(janela);
+    if (falha) {
+        mostrar_erro(janela, *falha);
+        return;
+    }
+    positivo();
+    dialogos().informar(janela, QStringLiteral("Conta apagada"),
+                        QStringLiteral("Conta '%1' e seu banco de dados foram apagados.\n(%2)")
+                            .arg(nome, QDir::toNativeSeparators(caminho)));
+}
+
+DialogoPessoas* LoginWindow::_popup_admin_gerenciar_pessoas(QWidget* win_pai, qint64 conta_id,
+                                                            std::function<void()> callback_atualizar_lista) {
+    auto* janela = new DialogoPessoas(win_pai, conta_id);
+    connect(janela, &DialogoPessoas::pedido_redefinir_senha, this,
+            [this, janela](const LinhaPessoa& pessoa) { _redefinir_senha_pessoa(janela, pessoa); });
+    connect(janela, &DialogoPessoas::pedido_remover, this,
+            [this, janela, depois = std::move(callback_atualizar_lista)](const LinhaPessoa& pessoa) {
+                _remover_pessoa(janela, pessoa, depois);
+            });
+    _recarregar_pessoas(janela);
+    janela->abrir();
+    return janela;
+}
+
+void LoginWindow::_recarregar_pessoas(DialogoPessoas* janela) {
+    std::vector<db::Linha> acessos;
+    if (!tentar(janela, [&] { acessos = m_auth->listar_acessos(janela->conta_id()); })) return;
+    janela->carregar(linhas_pessoas(acessos));
+}
+
+void LoginWindow::_redefinir_senha_pessoa(DialogoPessoas* janela, const LinhaPessoa& pessoa) {
+    const std::optional<QString> nova = dialogos().pedir_texto(
+        janela, QStringLiteral("Nova senha"), QStringLiteral("Nova senha para %1:").arg(pessoa.nome), QString(), true);
+    if (!nova || nova->isEmpty()) return;
+    const QString confirmacao = dialogos()
+                                    .pedir_texto(janela, QStringLiteral("Confirmar senha"),
+                                                 QStringLiteral("Confirme a nova senha:"), QString(), true)
+                                    .value_or(QString());
+    tentar(janela, [&] {
+        // Looked up now, by id: the person may have been removed meanwhile.
+        QString username;
+        for (const db::Linha& a : m_auth->listar_acessos(janela->conta_id()))
+            if (a.inteiro(QStringLiteral("id")) == pessoa.id) username = a.texto(QStringLiteral("username"));
+        if (username.isEmpty()) throw Erro(QStringLiteral("Pessoa não encontrada."));
+        m_auth->redefinir_admin(username, *nova, confirmacao);
+        positivo();
+        dialogos().informar(janela, QStringLiteral("Sucesso"),
+                            QStringLiteral("Senha de %1 redefinida.").arg(pessoa.nome));
+    });
+}
+
+void LoginWindow::_remover_pessoa(DialogoPessoas* janela, const LinhaPessoa& pessoa,
+                                  const std::function<void()>& depois) {
+    if (!dialogos().perguntar(janela, QStringLiteral("Confirmar"),
+                              QStringLiteral("Remover '%1' desta conta?").arg(pessoa.nome)))
+        return;
+    if (!tentar(janela, [&] { m_auth->remover_acesso(pessoa.id); })) return;
+    _recarregar_pessoas(janela);
+    if (depois) depois();
 }
 
 }  // namespace ourivel

@@ -6,7 +6,6 @@
 #include "startup/janelas/janelas.h"
 #include "ui/construtores.h"
 #include "ui/estilo.h"
-#include "ui/login_interno.h"
 #include "ui/login_tempos.h"
 #include "ui/ourivel_app.h"
 #include "ui/servicos.h"
@@ -27,8 +26,6 @@
 
 namespace ourivel {
 
-using login_interno::rotulo;
-
 namespace {
 
 constexpr int LARGURA_JANELA = 900;
@@ -48,10 +45,9 @@ LoginWindow::LoginWindow(bool usar_fade, QWidget* parent) : QWidget(parent) {
     configurar_icone_janela(this);
     setWindowTitle(APP_TITLE);
     resize(LARGURA_JANELA, ALTURA_JANELA);
+    // COR_FUNDO, from the application's palette.
     setAutoFillBackground(true);
-    QPalette paleta = palette();
-    paleta.setColor(QPalette::Window, QColor(QLatin1String(COR_FUNDO)));
-    setPalette(paleta);
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) aplicar_estilo_aplicacao(*app);
 
     // The users store first: a file that cannot be opened fails the
     // construction, before anything is scheduled.
@@ -128,9 +124,7 @@ void LoginWindow::_montar_layout() {
     auto* caixa = new QFrame(this);
     caixa->setObjectName(QStringLiteral("caixa_login"));
     caixa->setFixedSize(LARGURA_CAIXA, ALTURA_CAIXA);
-    caixa->setStyleSheet(QStringLiteral("QFrame#caixa_login { background: %1; border: 1px solid %2;"
-                                        " border-radius: 14px; }")
-                             .arg(QLatin1String(COR_CARD), QLatin1String(COR_BORDA)));
+    caixa->setProperty(PROP_PAPEL, QStringLiteral("caixa"));
     linha->addStretch(1);
     linha->addWidget(caixa);
     linha->addStretch(1);
@@ -146,7 +140,6 @@ void LoginWindow::_montar_layout() {
     m_logo->setFixedHeight(92);
     m_logo->setTextFormat(Qt::PlainText);
     m_logo->setAlignment(Qt::AlignCenter);
-    m_logo->setStyleSheet(QStringLiteral("background: transparent;"));
     v->addWidget(m_logo);
     QLabel* nome = rotulo(caixa, QStringLiteral("Ourivel"), 27, true, COR_DOURADO_CLARO);
     nome->setAlignment(Qt::AlignCenter);
@@ -191,7 +184,6 @@ void LoginWindow::_montar_layout() {
     QPushButton* interrogacao = botao(caixa, QStringLiteral("?"), [this] { ajuda_uso(); });
     interrogacao->setObjectName(QStringLiteral("botao_interrogacao"));
     interrogacao->setFixedSize(34, 34);
-    interrogacao->setStyleSheet(interrogacao->styleSheet() + QStringLiteral(" QPushButton { padding: 0px; }"));
     interrogacao->move(LARGURA_CAIXA - 48, 16);
     interrogacao->raise();
 }
@@ -201,7 +193,7 @@ void LoginWindow::input(QWidget* parent, const QString& label, QLineEdit*& var, 
     Q_ASSERT(layout);
     layout->addWidget(rotulo(parent, label, 10, false, COR_TEXTO_FRACO));
     var = new QLineEdit(parent);
-    var->setStyleSheet(login_interno::estilo_campo());
+    var->setProperty(PROP_PAPEL, QStringLiteral("campo"));
     var->setMinimumHeight(36);
     if (show.isNull()) {
         layout->addWidget(var);
@@ -209,8 +201,9 @@ void LoginWindow::input(QWidget* parent, const QString& label, QLineEdit*& var, 
     }
 
     var->setEchoMode(QLineEdit::Password);
-    var->setStyleSheet(var->styleSheet() +
-                       QStringLiteral(" QLineEdit { lineedit-password-character: %1; }").arg(show.unicode()));
+    // The style sheet masks with the bullet; another character is the field's own.
+    if (show != QChar(0x2022))
+        var->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: %1; }").arg(show.unicode()));
     auto* linha = new QHBoxLayout;
     linha->setSpacing(8);
     linha->addWidget(var, 1);
@@ -260,6 +253,11 @@ void LoginWindow::login() {
     } catch (...) {
         mostrar_erro(this, mensagem_da_excecao(std::current_exception()), QStringLiteral("Erro no login"));
     }
+}
+
+void LoginWindow::_preparar_login(const QString& nome_login) {
+    m_var_user->setText(nome_login.trimmed().toLower());
+    m_var_pass->setFocus();
 }
 
 void LoginWindow::ajuda_uso() {

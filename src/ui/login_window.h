@@ -10,15 +10,22 @@
 #include <future>
 #include <memory>
 
-class QDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
 
 namespace ourivel {
 
 class AuthManager;
+class DialogoContas;
+class DialogoCriarConta;
+class DialogoPessoas;
+class DialogoRecuperarSenha;
+struct DadosCriarConta;
+struct LinhaConta;
+struct LinhaPessoa;
+struct PedidoCodigo;
+struct RedefinicaoPorCodigo;
 
 // The first window of the program and the one "Sair para login" comes back
 // to: login with the shared account name and a person's own password, account
@@ -35,9 +42,12 @@ class AuthManager;
 // - Every message, question and prompt goes through dialogos(); every sound
 //   through click()/positivo()/erro().
 // - Its dialogs ("Criar conta", "Recuperar senha", "Contas cadastradas",
-//   "Gerenciar pessoas") are modal windows opened with show(), never exec():
-//   the operation that opens one returns it at once, so that a test drives
-//   it like any other window. Each has a stable objectName (see the .cpp).
+//   "Gerenciar pessoas") are classes of their own (ui/dialogo_*.h), modal
+//   windows opened with show(), never exec(): the operation that opens one
+//   returns it at once, so that a test drives it like any other window. A
+//   dialog hands what was typed or chosen back as a plain struct through a
+//   signal; this window runs the users-store operation, shows a refusal over
+//   the dialog (which stays open) and closes it on success.
 class LoginWindow : public QWidget {
     Q_OBJECT
 public:
@@ -54,11 +64,13 @@ public:
 
     // The dialogs. Each returns its window, already shown (nullptr when the
     // administrator password was refused or the prompt cancelled).
-    QDialog* criar_conta();
-    QDialog* recuperar_senha();
-    QDialog* admin_usuarios();
-    QDialog* _popup_admin_gerenciar_pessoas(QWidget* win_pai, qint64 conta_id,
-                                            std::function<void()> callback_atualizar_lista);
+    DialogoCriarConta* criar_conta();
+    DialogoRecuperarSenha* recuperar_senha();
+    DialogoContas* admin_usuarios();
+    // The people of one account, over `win_pai`; `callback_atualizar_lista`
+    // runs whenever a person was removed (the accounts table reloads).
+    DialogoPessoas* _popup_admin_gerenciar_pessoas(QWidget* win_pai, qint64 conta_id,
+                                                   std::function<void()> callback_atualizar_lista);
 
     // The help of the program comes in a later version; until then an
     // information box says so.
@@ -81,10 +93,22 @@ protected:
 
 private:
     void _montar_layout();
-    void _recarregar_tabela_contas(QTableWidget* tabela);
-    void _recarregar_tabela_pessoas(QTableWidget* tabela, qint64 conta_id);
-    bool _liberar_administracao();
     void _aplicar_imagens();
+    // The account-name field takes `nome_login` and the password field the
+    // focus (after a creation or a reset).
+    void _preparar_login(const QString& nome_login);
+
+    // The dialogs' requests (login_criar_conta.cpp, login_recuperar.cpp, login_admin.cpp).
+    void _criar_conta(DialogoCriarConta* janela, const DadosCriarConta& dados);
+    void _gerar_codigo(DialogoRecuperarSenha* janela, const PedidoCodigo& pedido);
+    void _redefinir_por_codigo(DialogoRecuperarSenha* janela, const RedefinicaoPorCodigo& redefinicao);
+    bool _liberar_administracao();
+    void _recarregar_contas(DialogoContas* janela);
+    void _renomear_conta(DialogoContas* janela, const LinhaConta& conta);
+    void _apagar_conta(DialogoContas* janela, const LinhaConta& conta);
+    void _recarregar_pessoas(DialogoPessoas* janela);
+    void _redefinir_senha_pessoa(DialogoPessoas* janela, const LinhaPessoa& pessoa);
+    void _remover_pessoa(DialogoPessoas* janela, const LinhaPessoa& pessoa, const std::function<void()>& depois);
 
     std::unique_ptr<AuthManager> m_auth;
     QLineEdit* m_var_user = nullptr;

@@ -73,9 +73,6 @@ QWidget* abrir_menu_usuario(QWidget* janela, QWidget* ancora, const std::vector<
     fora->setContentsMargins(0, 0, 0, 0);
     auto* caixa = new QFrame(menu);
     caixa->setObjectName(QStringLiteral("caixa_menu_usuario"));
-    caixa->setStyleSheet(QStringLiteral("QFrame#caixa_menu_usuario { background: %1; border: 2px solid %2;"
-                                        " border-radius: 10px; }")
-                             .arg(QLatin1String(COR_CARD), QLatin1String(COR_DOURADO)));
     fora->addWidget(caixa);
     auto* v = new QVBoxLayout(caixa);
     v->setContentsMargins(12, 12, 12, 12);
@@ -93,12 +90,9 @@ QWidget* abrir_menu_usuario(QWidget* janela, QWidget* ancora, const std::vector<
         b->setFont(fonte(10, true));
         // Box margins, border and the entry's own padding around the text.
         largura = std::max(largura, medida.horizontalAdvance(e.texto) + 2 * 12 + 2 * 2 + 2 * 12 + 6);
-        const QColor fundo(e.fundo);
-        b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; font-weight: bold; font-size: 10pt;"
-                                        " text-align: left; padding: 9px 12px; border: none; border-radius: 6px; }"
-                                        " QPushButton:hover { background: %3; }"
-                                        " QPushButton:disabled { color: #6b7280; }")
-                             .arg(e.fundo, QLatin1String(COR_TEXTO), fundo.lighter(135).name()));
+        b->setProperty(PROP_PAPEL, QStringLiteral("entrada_menu_usuario"));
+        const QString fundo = nome_da_cor(e.fundo);
+        b->setProperty(PROP_FUNDO, fundo.isEmpty() ? QStringLiteral("card_2") : fundo);
         if (!e.dica.isEmpty()) b->setToolTip(e.dica);
         if (!e.acao) {
             b->setEnabled(false);

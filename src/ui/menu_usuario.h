@@ -19,7 +19,7 @@ inline constexpr int ALTURA_MENU_USUARIO = 350;
 
 struct EntradaMenuUsuario {
     QString texto;
-    QString fundo;               // background colour of the entry
+    QString fundo;               // background colour of the entry (a palette colour)
     std::function<void()> acao;  // empty: shown disabled
     QString dica;                // tooltip (for the disabled ones)
 };

@@ -84,7 +84,10 @@ OurivelApp::OurivelApp(const RegistroAcesso& user, QWidget* parent) : QMainWindo
         m_auth = std::make_unique<AuthManager>();
     } catch (...) {
         // Without it the people names are empty and the user-menu actions
-        // that need the users store report their own errors.
+        // that need the users store report their own errors; the cause is
+        // printed as a warning.
+        qWarning("Ourivel: a janela principal ficou sem o banco de usuários: %s",
+                 qUtf8Printable(mensagem_da_excecao(std::current_exception())));
         m_auth.reset();
     }
 
@@ -125,21 +128,14 @@ void OurivelApp::carregar_assets() {
 }
 
 void OurivelApp::estilo_entrada_menu(QPushButton* b, bool ativa) {
-    const QString base =
-        QStringLiteral(
-            "QPushButton { background: %1; color: %2; font-size: 11pt; text-align: left;"
-            " padding: 12px 20px; border: none; border-radius: 0; }")
-            .arg(ativa ? cor(COR_ATIVO) : cor(COR_MENU), ativa ? cor(COR_DOURADO_CLARO) : cor(COR_TEXTO));
-    const QString hover = ativa ? QString()
-                                : QStringLiteral(" QPushButton:hover { background: %1; color: %2; }")
-                                      .arg(cor(COR_HOVER), cor(COR_DOURADO_CLARO));
-    b->setStyleSheet(base + hover + QStringLiteral(" QPushButton:disabled { color: #5b6475; }"));
+    b->setProperty(PROP_PAPEL, QStringLiteral("menu"));
+    definir_estilo(b, PROP_ATIVO, ativa);
 }
 
 void OurivelApp::montar_layout() {
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("central"));
-    central->setStyleSheet(QStringLiteral("QWidget#central { background: %1; }").arg(cor(COR_FUNDO)));
+    central->setAttribute(Qt::WA_StyledBackground);
     setCentralWidget(central);
     auto* h = new QHBoxLayout(central);
     h->setContentsMargins(0, 0, 0, 0);
@@ -149,7 +145,6 @@ void OurivelApp::montar_layout() {
     auto* menu = new QFrame(central);
     menu->setObjectName(QStringLiteral("menu_lateral"));
     menu->setFixedWidth(LARGURA_MENU);
-    menu->setStyleSheet(QStringLiteral("QFrame#menu_lateral { background: %1; }").arg(cor(COR_MENU)));
     h->addWidget(menu);
     auto* v = new QVBoxLayout(menu);
     v->setContentsMargins(0, 22, 0, 16);
@@ -165,7 +160,7 @@ void OurivelApp::montar_layout() {
     auto* nome = new QLabel(QStringLiteral("Ourivel"), menu);
     nome->setFont(fonte(22, true));
     nome->setAlignment(Qt::AlignCenter);
-    nome->setStyleSheet(QStringLiteral("color: %1;").arg(cor(COR_DOURADO_CLARO)));
+    nome->setProperty(PROP_COR, QStringLiteral("dourado_claro"));
     v->addWidget(nome);
     v->addSpacing(22);
 
@@ -196,16 +191,15 @@ void OurivelApp::montar_layout() {
     auto* r = new QVBoxLayout(rodape);
     r->setContentsMargins(20, 0, 20, 0);
     r->setSpacing(4);
-    const QString estilo_cinza = QStringLiteral("color: #94a3b8;");
     auto* arquivo = new QLabel(QStringLiteral("Arquivo:"), rodape);
     arquivo->setFont(fonte(8));
-    arquivo->setStyleSheet(estilo_cinza);
+    arquivo->setProperty(PROP_COR, QStringLiteral("cinza_claro"));
     r->addWidget(arquivo);
     auto* nome_arquivo = new QLabel(quebravel(QFileInfo(m_user.db_path).fileName()), rodape);
     nome_arquivo->setObjectName(QStringLiteral("arquivo_banco"));
     nome_arquivo->setTextFormat(Qt::PlainText);
     nome_arquivo->setFont(fonte(8));
-    nome_arquivo->setStyleSheet(estilo_cinza);
+    nome_arquivo->setProperty(PROP_COR, QStringLiteral("cinza_claro"));
     nome_arquivo->setWordWrap(true);
     nome_arquivo->setFixedWidth(190);
     r->addWidget(nome_arquivo);
@@ -217,10 +211,6 @@ void OurivelApp::montar_layout() {
         link->setAutoDefault(false);
         link->setFocusPolicy(Qt::NoFocus);
         link->setCursor(Qt::PointingHandCursor);
-        link->setStyleSheet(
-            QStringLiteral("QPushButton { color: %1; text-decoration: underline; font-size: 8pt;"
-                           " background: transparent; border: none; padding: 2px 0; text-align: left; }")
-                .arg(cor(COR_AZUL)));
         connect(link, &QPushButton::clicked, this, [pagina] {
             ourivel::click();
             dialogos().abrir_externo(QUrl(pagina));
@@ -233,9 +223,6 @@ void OurivelApp::montar_layout() {
     versao->setFocusPolicy(Qt::NoFocus);
     versao->setEnabled(false);
     versao->setToolTip(QStringLiteral("As notas de atualização chegam numa próxima versão."));
-    versao->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; font-size: 8pt; padding: 3px 8px;"
-                                         " border: 1px solid %3; border-radius: 4px; }")
-                              .arg(cor(COR_CARD_2), cor(COR_TEXTO_FRACO), cor(COR_BORDA)));
     r->addSpacing(4);
     r->addWidget(versao, 0, Qt::AlignLeft);
     v->addWidget(rodape);
@@ -243,7 +230,6 @@ void OurivelApp::montar_layout() {
     // Content area.
     m_conteudo = new QWidget(central);
     m_conteudo->setObjectName(QStringLiteral("conteudo"));
-    m_conteudo->setStyleSheet(QStringLiteral("QWidget#conteudo { background: %1; }").arg(cor(COR_FUNDO)));
     m_conteudo->setAttribute(Qt::WA_StyledBackground);
     m_conteudo->installEventFilter(this);
     h->addWidget(m_conteudo, 1);
@@ -272,24 +258,10 @@ bool OurivelApp::eventFilter(QObject* obj, QEvent* e) {
     if (obj == m_conteudo && e->type() == QEvent::Resize) {
         ajustar_fundo();
         if (m_faixa) m_faixa->setGeometry(0, 0, m_conteudo->width(), 6);
-    } else if (obj->objectName() == QLatin1String("cartao_usuario")) {
-        auto* card = static_cast<QWidget*>(obj);
-        switch (e->type()) {
-            case QEvent::Enter:
-                card->setStyleSheet(card->property("estilo_sobre").toString());
-                break;
-            case QEvent::Leave:
-                card->setStyleSheet(card->property("estilo_normal").toString());
-                break;
-            case QEvent::MouseButtonPress:
-                if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
-                    mostrar_menu_usuario(card);
-                    return true;
-                }
-                break;
-            default:
-                break;
-        }
+    } else if (obj->objectName() == QLatin1String("cartao_usuario") && e->type() == QEvent::MouseButtonPress &&
+               static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+        mostrar_menu_usuario(static_cast<QWidget*>(obj));
+        return true;
     }
     return QMainWindow::eventFilter(obj, e);
 }
@@ -337,15 +309,7 @@ QWidget* OurivelApp::cartao_usuario(QWidget* pai) {
     auto* card = new QFrame(pai);
     card->setObjectName(QStringLiteral("cartao_usuario"));
     card->setCursor(Qt::PointingHandCursor);
-    const QString normal =
-        QStringLiteral("QFrame#cartao_usuario { background: %1; border: 1px solid %2; border-radius: 10px; }")
-            .arg(cor(COR_CARD_PREMIUM), cor(COR_BORDA));
-    const QString sobre =
-        QStringLiteral("QFrame#cartao_usuario { background: %1; border: 1px solid %2; border-radius: 10px; }")
-            .arg(cor(COR_HOVER), cor(COR_DOURADO));
-    card->setStyleSheet(normal);
-    card->setProperty("estilo_normal", normal);
-    card->setProperty("estilo_sobre", sobre);
+    // Its hover look is the style sheet's QFrame#cartao_usuario:hover.
     card->setAttribute(Qt::WA_Hover);
     card->installEventFilter(this);
 
@@ -362,8 +326,7 @@ QWidget* OurivelApp::cartao_usuario(QWidget* pai) {
     } else {
         avatar->setText(iniciais_do_nome(nome));
         avatar->setFont(fonte(11, true));
-        avatar->setStyleSheet(
-            QStringLiteral("background: %1; color: #06101d; border-radius: 17px;").arg(cor(COR_DOURADO)));
+        avatar->setProperty(PROP_PAPEL, QStringLiteral("avatar"));
     }
     h->addWidget(avatar);
     auto* textos = new QVBoxLayout;
@@ -371,11 +334,11 @@ QWidget* OurivelApp::cartao_usuario(QWidget* pai) {
     auto* rotulo_nome = new QLabel(nome, card);
     rotulo_nome->setObjectName(QStringLiteral("nome_usuario"));
     rotulo_nome->setFont(fonte(10, true));
-    rotulo_nome->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cor(COR_DOURADO_CLARO)));
+    rotulo_nome->setProperty(PROP_COR, QStringLiteral("dourado_claro"));
     rotulo_nome->setTextFormat(Qt::PlainText);
     auto* dica = new QLabel(QStringLiteral("Clique para opções"), card);
     dica->setFont(fonte(8));
-    dica->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cor(COR_TEXTO_FRACO)));
+    dica->setProperty(PROP_COR, QStringLiteral("texto_fraco"));
     textos->addWidget(rotulo_nome);
     textos->addWidget(dica);
     h->addLayout(textos);
@@ -394,14 +357,14 @@ QWidget* OurivelApp::titulo(const QString& texto, const QString& subtitulo) {
     // Screens put account and card names in their titles: never markup.
     t->setTextFormat(Qt::PlainText);
     t->setFont(fonte(24, true));
-    t->setStyleSheet(QStringLiteral("color: %1;").arg(cor(COR_TEXTO)));
+    t->setProperty(PROP_COR, QStringLiteral("texto"));
     v->addWidget(t);
     if (!subtitulo.isEmpty()) {
         auto* s = new QLabel(subtitulo, cabecalho);
         s->setObjectName(QStringLiteral("subtitulo_tela"));
         s->setTextFormat(Qt::PlainText);
         s->setFont(fonte(11));
-        s->setStyleSheet(QStringLiteral("color: %1;").arg(cor(COR_TEXTO_FRACO)));
+        s->setProperty(PROP_COR, QStringLiteral("texto_fraco"));
         v->addWidget(s);
     }
     h->addLayout(v, 1);
@@ -477,6 +440,9 @@ QStringList OurivelApp::nomes_pessoas_da_conta() {
     try {
         return m_auth->nomes_pessoas_da_conta(m_user.conta_id);
     } catch (...) {
+        // Empty names are this operation's answer to a failure; the cause is logged.
+        qWarning("Ourivel: não consegui ler os nomes das pessoas da conta: %s",
+                 qUtf8Printable(mensagem_da_excecao(std::current_exception())));
         return {};
     }
 }
@@ -492,13 +458,15 @@ void OurivelApp::erro() {
 }
 
 QWidget* OurivelApp::mostrar_menu_usuario(QWidget* anchor_widget) {
-    const QString parte_2 = PROXIMA_VERSAO;
+    // The profile actions arrive with the profiles; until then they are shown
+    // disabled with this tooltip.
+    const QString ainda_nao = PROXIMA_VERSAO;
     const std::vector<EntradaMenuUsuario> entradas = {
-        {QStringLiteral("Editar usuário"), cor(COR_CARD_2), {}, parte_2},
-        {QStringLiteral("Gerenciar acessos da família"), cor(COR_CARD_2), {}, parte_2},
-        {QStringLiteral("Trocar de perfil"), cor(COR_CARD_2), {}, parte_2},
-        {QStringLiteral("Exportar conta completa (.zip)"), cor(COR_CARD_2), {}, parte_2},
-        {QStringLiteral("Importar conta completa (.zip/.ovk)"), cor(COR_CARD_2), {}, parte_2},
+        {QStringLiteral("Editar usuário"), cor(COR_CARD_2), {}, ainda_nao},
+        {QStringLiteral("Gerenciar acessos da família"), cor(COR_CARD_2), {}, ainda_nao},
+        {QStringLiteral("Trocar de perfil"), cor(COR_CARD_2), {}, ainda_nao},
+        {QStringLiteral("Exportar conta completa (.zip)"), cor(COR_CARD_2), {}, ainda_nao},
+        {QStringLiteral("Importar conta completa (.zip/.ovk)"), cor(COR_CARD_2), {}, ainda_nao},
         {QStringLiteral("Sair para login"), cor(COR_CARD_PREMIUM), [this] { sair_para_login(); }, {}},
         {QStringLiteral("Sair do app"), cor(COR_VERMELHO), [this] { close(); }, {}},
     };
@@ -561,10 +529,10 @@ void OurivelApp::animar_fade_conteudo() {
     faixa->setAttribute(Qt::WA_TransparentForMouseEvents);
     faixa->setGeometry(0, 0, std::max(1, m_conteudo->width()), 6);
     auto* azul = new QFrame(faixa);
-    azul->setStyleSheet(QStringLiteral("background: %1;").arg(cor(COR_AZUL)));
+    azul->setProperty(PROP_FUNDO, QStringLiteral("azul"));
     azul->resize(150, 6);
     auto* dourada = new QFrame(faixa);
-    dourada->setStyleSheet(QStringLiteral("background: %1;").arg(cor(COR_DOURADO_CLARO)));
+    dourada->setProperty(PROP_FUNDO, QStringLiteral("dourado_claro"));
     dourada->resize(85, 6);
     faixa->show();
     faixa->raise();

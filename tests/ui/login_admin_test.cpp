@@ -6,7 +6,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTableWidget>
+#include <QTableView>
 
 using namespace ourivel;
 using namespace ourivel::teste;
@@ -35,18 +35,19 @@ protected:
         return abrir_contas({QStringLiteral("admin-123")});
     }
 
-    static QTableWidget* tabela(QWidget* janela, const char* nome) {
-        return achar<QTableWidget>(janela, QString::fromLatin1(nome));
+    static QTableView* tabela(QWidget* janela, const char* nome) {
+        return achar<QTableView>(janela, QString::fromLatin1(nome));
     }
-    // The texts of one column, top to bottom.
-    static QStringList coluna(QTableWidget* t, int c) {
+    static int linhas(QTableView* t) { return t->model()->rowCount(); }
+    // The texts of one column as shown, top to bottom.
+    static QStringList coluna(QTableView* t, int c) {
         QStringList r;
-        for (int i = 0; i < t->rowCount(); ++i) r << t->item(i, c)->text();
+        for (int i = 0; i < linhas(t); ++i) r << t->model()->index(i, c).data().toString();
         return r;
     }
-    static void selecionar(QTableWidget* t, const QString& texto, int c = 1) {
-        for (int i = 0; i < t->rowCount(); ++i)
-            if (t->item(i, c)->text() == texto) {
+    static void selecionar(QTableView* t, const QString& texto, int c = 1) {
+        for (int i = 0; i < linhas(t); ++i)
+            if (t->model()->index(i, c).data().toString() == texto) {
                 t->setFocus();
                 t->selectRow(i);
                 return;
@@ -87,9 +88,11 @@ TEST_F(Administracao, SenhaADMRecusadaOuCanceladaNuncaAbreAsContas) {
         {"senha errada", true, {QStringLiteral("admin-124")}, "Acesso negado", "Senha ADM incorreta."},
         {"a mesma com espaço", true, {QStringLiteral("admin-123 ")}, "Acesso negado", "Senha ADM incorreta."},
         {"cancelada", true, {QString()}, nullptr, nullptr},
-        {"criação curta",
+        // Refused as soon as it is typed: no confirmation is asked for it.
+        {"criação curta", false, {QStringLiteral("12345")}, "Erro", "A senha ADM precisa ter pelo menos 6 caracteres."},
+        {"criação curta em caracteres, longa em bytes",
          false,
-         {QStringLiteral("12345"), QStringLiteral("12345")},
+         {QStringLiteral("ãéíõü")},
          "Erro",
          "A senha ADM precisa ter pelo menos 6 caracteres."},
         {"criação que não confere",
@@ -131,15 +134,18 @@ TEST_F(Administracao, SenhaADMRecusadaOuCanceladaNuncaAbreAsContas) {
 TEST_F(Administracao, TabelaDeContasEAcoesSemSelecao) {
     QWidget* janela = abrir_contas_com_senha();
     ASSERT_NE(janela, nullptr);
-    QTableWidget* t = tabela(janela, "tabela_contas");
+    QTableView* t = tabela(janela, "tabela_contas");
     ASSERT_NE(t, nullptr);
     QStringList cabecalhos;
-    for (int c = 0; c < t->columnCount(); ++c) cabecalhos << t->horizontalHeaderItem(c)->text();
+    for (int c = 0; c < t->model()->columnCount(); ++c)
+        cabecalhos << t->model()->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(cabecalhos, (QStringList{QStringLiteral("ID"), QStringLiteral("Nome da conta"), QStringLiteral("Pessoas"),
                                        QStringLiteral("Banco de dados"), QStringLiteral("Criado em")}));
     EXPECT_EQ(coluna(t, 1), (QStringList{QStringLiteral("alfa"), QStringLiteral("beta")}));
     EXPECT_EQ(coluna(t, 2), (QStringList{QStringLiteral("2"), QStringLiteral("1")}));
     EXPECT_EQ(coluna(t, 3)[0], QDir::toNativeSeparators(caminho_banco_usuario(QStringLiteral("alfa"))));
+    // Moments as a person reads them, not as they are stored.
+    EXPECT_EQ(coluna(t, 4), (QStringList{QStringLiteral("01/01/2025 00:00"), QStringLiteral("01/01/2025 00:00")}));
 
     for (const char* nome : {"botao_gerenciar_pessoas", "botao_renomear_conta", "botao_apagar_conta"}) {
         const std::size_t antes = servicos.dialogos->mostradas.size();
@@ -159,7 +165,7 @@ TEST_F(Administracao, TabelaDeContasEAcoesSemSelecao) {
 
 TEST_F(Administracao, RenomearParaONomeDeOutraContaMantemOAntigo) {
     QWidget* janela = abrir_contas_com_senha();
-    QTableWidget* t = tabela(janela, "tabela_contas");
+    QTableView* t = tabela(janela, "tabela_contas");
     selecionar(t, QStringLiteral("alfa"));
 
     servicos.dialogos->respostas_texto.push_back(QStringLiteral(" BETA "));
@@ -198,8 +204,8 @@ TEST_F(Administracao, ApagarContaRecarregaATabelaMesmoQuandoOArquivoFica) {
     criar_conta(QStringLiteral("gama"), {{QStringLiteral("Gil"), QStringLiteral("gil-123")}}, pasta_gama);
 
     QWidget* janela = abrir_contas_com_senha();
-    QTableWidget* t = tabela(janela, "tabela_contas");
-    ASSERT_EQ(t->rowCount(), 3);
+    QTableView* t = tabela(janela, "tabela_contas");
+    ASSERT_EQ(linhas(t), 3);
 
     // "Não" keeps everything.
     selecionar(t, QStringLiteral("beta"));
@@ -207,7 +213,7 @@ TEST_F(Administracao, ApagarContaRecarregaATabelaMesmoQuandoOArquivoFica) {
     esvaziar();
     EXPECT_EQ(servicos.dialogos->ultima()->titulo, QStringLiteral("Apagar conta e todos os dados?"));
     EXPECT_TRUE(servicos.dialogos->ultima()->texto.startsWith(QStringLiteral("Apagar a conta 'beta' (todas")));
-    EXPECT_EQ(t->rowCount(), 3);
+    EXPECT_EQ(linhas(t), 3);
 
     // The Delete key on the table, answered "Sim".
     selecionar(t, QStringLiteral("beta"));
@@ -235,10 +241,10 @@ TEST_F(Administracao, ApagarContaRecarregaATabelaMesmoQuandoOArquivoFica) {
 
 TEST_F(Administracao, PessoasDaContaRedefinirERemover) {
     QWidget* contas = abrir_contas_com_senha();
-    QTableWidget* t = tabela(contas, "tabela_contas");
+    QTableView* t = tabela(contas, "tabela_contas");
     selecionar(t, QStringLiteral("alfa"));
     // A double click on the row opens the people of the account.
-    const QRect celula = t->visualItemRect(t->item(0, 1));
+    const QRect celula = t->visualRect(t->model()->index(0, 1));
     // As the window system delivers it: a click, then the second press as a double click.
     QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, celula.center());
     QTest::mouseDClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, celula.center());
@@ -247,8 +253,9 @@ TEST_F(Administracao, PessoasDaContaRedefinirERemover) {
     ASSERT_NE(pessoas, nullptr);
     EXPECT_EQ(contar_janelas_abertas(QStringLiteral("janela_gerenciar_pessoas")), 1);
     EXPECT_EQ(pessoas->windowTitle(), QStringLiteral("Gerenciar pessoas"));
-    QTableWidget* tp = tabela(pessoas, "tabela_pessoas");
+    QTableView* tp = tabela(pessoas, "tabela_pessoas");
     EXPECT_EQ(coluna(tp, 1), (QStringList{QStringLiteral("Ana"), QStringLiteral("Beto")}));
+    EXPECT_EQ(coluna(tp, 2), (QStringList{QStringLiteral("01/01/2025 00:00"), QStringLiteral("01/01/2025 00:00")}));
 
     clicar(pessoas, QStringLiteral("botao_redefinir_pessoa"));
     esvaziar();

@@ -19,6 +19,10 @@
 #include "local/caminhos.h"
 #include "store/banco.h"
 #include "ui/aplicacao.h"
+#include "ui/dialogo_contas.h"
+#include "ui/dialogo_criar_conta.h"
+#include "ui/dialogo_pessoas.h"
+#include "ui/dialogo_recuperar_senha.h"
 #include "ui/estilo.h"
 #include "ui/login_window.h"
 #include "ui/ourivel_app.h"
@@ -32,8 +36,9 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
@@ -59,6 +64,16 @@ void esperar(int ms) {
     QTest::qWait(ms);
 }
 
+// Saves one picture as the next numbered PNG of the output folder.
+void salvar(const QPixmap& imagem, const QString& nome) {
+    const QString arquivo =
+        QDir(g_saida).filePath(QStringLiteral("%1_%2.png").arg(++g_numero, 2, 10, QLatin1Char('0')).arg(nome));
+    if (imagem.save(arquivo))
+        console() << arquivo << "  (" << imagem.width() << "x" << imagem.height() << ")" << Qt::endl;
+    else
+        console() << "não consegui salvar " << arquivo << Qt::endl;
+}
+
 // Saves what the widget draws, as a user would see it once the fade-in ended.
 void fotografar(QWidget* w, const QString& nome) {
     if (!w) {
@@ -66,12 +81,20 @@ void fotografar(QWidget* w, const QString& nome) {
         return;
     }
     QApplication::processEvents();
-    const QString arquivo =
-        QDir(g_saida).filePath(QStringLiteral("%1_%2.png").arg(++g_numero, 2, 10, QLatin1Char('0')).arg(nome));
-    if (w->grab().save(arquivo))
-        console() << arquivo << "  (" << w->width() << "x" << w->height() << ")" << Qt::endl;
-    else
-        console() << "não consegui salvar " << arquivo << Qt::endl;
+    salvar(w->grab(), nome);
+}
+
+// The user menu is a window of its own above the main window, so a picture of
+// the main window alone would not show it: the menu's picture is laid over the
+// main window's at the place it has on the screen.
+void fotografar_com_menu(QWidget* janela, QWidget* menu, const QString& nome) {
+    QApplication::processEvents();
+    QPixmap base = janela->grab();
+    {
+        QPainter p(&base);
+        p.drawPixmap(janela->mapFromGlobal(menu->mapToGlobal(QPoint(0, 0))), menu->grab());
+    }
+    salvar(base, nome);
 }
 
 QString nome_de_arquivo(const QString& titulo) {
@@ -270,12 +293,12 @@ int main(int argc, char** argv) {
 
     // Administration: the first opening sets the administrator password.
     roteiro->textos = {QStringLiteral("admin123"), QStringLiteral("admin123")};
-    if (QDialog* contas = login->admin_usuarios()) {
+    if (DialogoContas* contas = login->admin_usuarios()) {
         esperar(300);
         fotografar(contas, QStringLiteral("contas_cadastradas"));
-        if (auto* tabela = contas->findChild<QTableWidget*>()) {
-            tabela->selectRow(0);
-            const qint64 conta_id = tabela->item(0, 0) ? tabela->item(0, 0)->text().toLongLong() : 1;
+        if (contas->modelo().rowCount() > 0) {
+            contas->tabela()->selectRow(0);
+            const qint64 conta_id = contas->modelo().linha(0).id;
             if (QDialog* pessoas = login->_popup_admin_gerenciar_pessoas(contas, conta_id, [] {})) {
                 esperar(300);
                 fotografar(pessoas, QStringLiteral("gerenciar_pessoas"));
@@ -298,9 +321,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     fotografar(principal, QStringLiteral("principal"));
-    if (QWidget* menu = principal->mostrar_menu_usuario(nullptr)) {
+    // Opened from the person's card, as a click opens it.
+    if (QWidget* menu =
+            principal->mostrar_menu_usuario(principal->findChild<QWidget*>(QStringLiteral("cartao_usuario")))) {
         esperar(300);
-        fotografar(principal->window(), QStringLiteral("principal_com_menu"));
+        fotografar_com_menu(principal, menu, QStringLiteral("principal_com_menu"));
         fotografar(menu, QStringLiteral("menu_usuario"));
         fechar(menu);
     }
