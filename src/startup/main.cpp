@@ -1,8 +1,9 @@
 // The program's entry: the start-up steps in their fixed order, and the crash
 // file when one of them fails.
-#include "startup/core/arquivo_erro.h"
 #include "local/caminhos.h"
 #include "local/privacidade.h"
+#include "startup/core/arquivo_erro.h"
+#include "startup/core/falha_inicio.h"
 #include "startup/core/migracao_legada.h"
 #include "startup/janelas/caixa_erro_inicio.h"
 #include "startup/janelas/janelas.h"
@@ -34,6 +35,9 @@ void avisar_recursos_ausentes(const ourivel::RecursosOpcionais& r) {
     if (!r.sons) escrever(stdout, QStringLiteral("Aviso: sons da interface não encontrados; o app fica em silêncio."));
 }
 
+// From the login window's first paint: its fade-in (14 steps of 18 ms) and a margin.
+constexpr int ESPERA_SONS_MS = 300;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,36 +49,50 @@ int main(int argc, char** argv) {
     // 1. Optional facilities: a missing one only turns its own feature off.
     avisar_recursos_ausentes(ourivel::sondar_recursos_opcionais());
 
+    // What the step running now works on, for the start-failure box.
+    QString arquivo_em_uso;
+    int codigo = 1;
     try {
         // 2. Folders and files.
         ourivel::inicializar_caminhos();
-        // Before any file exists: the data folder is private to its owner.
-        ourivel::proteger_dados_locais();
+        arquivo_em_uso = ourivel::pasta_dados_app();
         ourivel::criar_pastas_app();
         // 3. Databases of older installations, before any window exists.
         ourivel::preparar_dados_locais();
         // 4. Process identity for the taskbar.
         ourivel::configurar_app_id_windows();
-        // The look and the sounds of every window.
+        // The look of every window.
         ourivel::aplicar_estilo_aplicacao(app);
-        ourivel::instalar_sons_do_programa();
         // 5. The login window, which opens the users store (creating and
         //    migrating its tables): a locked, read-only or damaged file fails
         //    here into the crash file rather than into a login that cannot save.
         //    It deletes itself when closed; closed by the person it ends the
         //    event loop, and after a login the main window ends it.
-        new ourivel::LoginWindow(true);
+        arquivo_em_uso = ourivel::caminho_usuarios_db();
+        auto* login = new ourivel::LoginWindow(true);
+        arquivo_em_uso.clear();
+        // The sounds once the login window is on screen and its fade-in is
+        // over: the media back-end's first set-up (in a fresh home folder it
+        // builds GStreamer's plugin registry, up to a second or more) holds
+        // the interface thread, and must hold it neither before the first
+        // paint nor during the fade.
+        ourivel::depois_do_primeiro_desenho(login, ESPERA_SONS_MS, [] {
+            ourivel::instalar_sons_do_programa();
+            ourivel::tempos::anotar(QStringLiteral("Tempo até o preparo dos sons"));
+        });
         escrever(stdout, QStringLiteral("Ourivel %1 iniciado.").arg(ourivel::APP_VERSION));
         escrever(stdout,
                  QStringLiteral("Pasta dos dados: %1").arg(QDir::toNativeSeparators(ourivel::pasta_dados_app())));
-        return app.exec();
+        codigo = app.exec();
     } catch (...) {
-        const ourivel::DiagnosticoFalha falha = ourivel::diagnosticar_excecao_atual();
-        const QString caminho = QDir::toNativeSeparators(ourivel::caminho_arquivo_erro());
-        // The terminal gets the cause too, in case the application folder is read-only.
-        escrever(stderr, falha.tipo + QStringLiteral(": ") + falha.mensagem);
-        ourivel::escrever_arquivo_erro(falha);
-        ourivel::avisar_falha_inicio(caminho);
-        return 1;
+        ourivel::FalhaInicio falha{ourivel::diagnosticar_excecao_atual(), arquivo_em_uso, QString()};
+        falha.caminho_arquivo_erro = ourivel::escrever_arquivo_erro(falha.diagnostico);
+        // The terminal gets the whole account too.
+        escrever(stderr, ourivel::texto_falha_inicio(falha));
+        ourivel::avisar_falha_inicio(falha);
+        codigo = 1;
     }
+    // Before the application object goes, while the media back-end still works.
+    ourivel::encerrar_sons_do_programa();
+    return codigo;
 }

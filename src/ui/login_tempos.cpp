@@ -1,9 +1,9 @@
 #include "ui/login_tempos.h"
 
+#include "startup/janelas/janelas.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEvent>
-#include <QPointer>
 #include <QWidget>
 
 #include <cstdio>
@@ -21,34 +21,11 @@ QElapsedTimer& relogio_inicio() {
     return t;
 }
 
-// Watches every event of the application until the first paint of one
-// window: the top-level widget itself is not always painted (a central widget
-// may cover it), its children always are.
-class VigiaPrimeiroDesenho final : public QObject {
-public:
-    VigiaPrimeiroDesenho(QWidget* janela, QString rotulo, qint64 inicio_ms)
-        : QObject(janela), m_janela(janela), m_rotulo(std::move(rotulo)), m_inicio_ms(inicio_ms) {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* alvo, QEvent* evento) override {
-        if (evento->type() != QEvent::Paint || !m_janela) return false;
-        auto* w = qobject_cast<QWidget*>(alvo);
-        if (!w || w->window() != m_janela) return false;
-        const QByteArray linha = (m_rotulo + QStringLiteral(": %1 ms\n").arg(ms_desde_inicio() - m_inicio_ms)).toUtf8();
-        std::fwrite(linha.constData(), 1, static_cast<size_t>(linha.size()), stdout);
-        std::fflush(stdout);
-        QCoreApplication::instance()->removeEventFilter(this);
-        deleteLater();
-        return false;
-    }
-
-private:
-    QPointer<QWidget> m_janela;
-    QString m_rotulo;
-    qint64 m_inicio_ms;
-};
+void imprimir(const QString& rotulo, qint64 ms) {
+    const QByteArray linha = (rotulo + QStringLiteral(": %1 ms\n").arg(ms)).toUtf8();
+    std::fwrite(linha.constData(), 1, static_cast<size_t>(linha.size()), stdout);
+    std::fflush(stdout);
+}
 
 }  // namespace
 
@@ -67,7 +44,12 @@ qint64 ms_desde_inicio() {
 
 void medir_ate_primeiro_desenho(QWidget* janela, const QString& rotulo, qint64 inicio_ms) {
     if (!medindo() || !janela || !QCoreApplication::instance()) return;
-    new VigiaPrimeiroDesenho(janela, rotulo, inicio_ms);
+    // Read once the paint event is over: what the person waited for.
+    depois_do_primeiro_desenho(janela, 0, [rotulo, inicio_ms] { imprimir(rotulo, ms_desde_inicio() - inicio_ms); });
+}
+
+void anotar(const QString& rotulo) {
+    if (medindo()) imprimir(rotulo, ms_desde_inicio());
 }
 
 }  // namespace ourivel::tempos

@@ -26,4 +26,9 @@ qint64 ms_desde_inicio();
 // inside it arrives. Does nothing unless medindo().
 void medir_ate_primeiro_desenho(QWidget* janela, const QString& rotulo, qint64 inicio_ms);
 
+// Prints `rotulo` + ": " + milliseconds since the program's start, now (a
+// moment of the start-up, such as the sounds' set-up). Does nothing unless
+// medindo().
+void anotar(const QString& rotulo);
+
 }  // namespace ourivel::tempos

@@ -48,14 +48,28 @@ struct Tocador {
 // arrive after the service was replaced (tests): then it is simply dropped.
 struct Estado {
     std::map<Som, Tocador> tocadores;
-    ~Estado() {
+    // Stops every player and deletes it with its output and buffer. The
+    // multimedia back-end tears its pipelines down here, while it and the
+    // application still exist: left to the application's own destruction,
+    // that teardown ran after parts of the back-end were gone and now and
+    // then crashed the exit.
+    void liberar() {
         for (auto& [som, t] : tocadores) {
+            if (t.player) t.player->stop();
             delete t.player.data();
             delete t.saida.data();
             delete t.buffer.data();
         }
+        tocadores.clear();
     }
+    ~Estado() { liberar(); }
 };
+
+// The loading thread of the installed service, waited for before the end.
+QPointer<QThread>& leitor_atual() {
+    static QPointer<QThread> leitor;
+    return leitor;
+}
 
 void criar_tocador(Estado& estado, Lido lido) {
     Tocador t;
@@ -93,6 +107,8 @@ public:
         for (const auto& [som, t] : m_estado->tocadores) n += t.player ? 1 : 0;
         return n;
     }
+
+    void liberar() { m_estado->liberar(); }
 
     void tocar(Som som) override {
         auto it = m_estado->tocadores.find(som);
@@ -153,18 +169,34 @@ void instalar_sons_do_programa() {
                 std::shared_ptr<Estado> e = estado.lock();
                 if (!e) return;
                 for (Lido& l : lidos) {
+                    const QString caminho = l.caminho;
                     try {
                         criar_tocador(*e, std::move(l));
                     } catch (...) {
                         // A sound that cannot be prepared stays silent.
+                        qWarning("Ourivel: o som %s fica mudo: %s", qUtf8Printable(caminho),
+                                 qUtf8Printable(mensagem_da_excecao(std::current_exception())));
                     }
                 }
             },
             Qt::QueuedConnection);
     });
     QObject::connect(leitor, &QThread::finished, leitor, &QObject::deleteLater);
-    QObject::connect(app, &QCoreApplication::aboutToQuit, leitor, [leitor] { leitor->wait(); });
+    leitor_atual() = leitor;
+    // The end of the event loop is the last moment the back-end surely
+    // still works; the entry also calls encerrar_sons_do_programa itself,
+    // for the ends that never ran the loop.
+    QObject::connect(
+        app, &QCoreApplication::aboutToQuit, app, [] { encerrar_sons_do_programa(); }, Qt::UniqueConnection);
     leitor->start(QThread::LowPriority);
+}
+
+void encerrar_sons_do_programa() {
+    if (QThread* leitor = leitor_atual()) leitor->wait();
+    // The delivery of a thread that just ended may still be queued: it finds
+    // the state gone (weak pointer) or empty and creates nothing after this.
+    if (auto* s = dynamic_cast<SonsQt*>(&sons())) s->liberar();
+    definir_sons(nullptr);
 }
 
 }  // namespace ourivel

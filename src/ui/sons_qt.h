@@ -13,6 +13,12 @@ namespace ourivel {
 // QApplication exists.
 void instalar_sons_do_programa();
 
+// Stops and deletes the players (with their outputs and buffers) after
+// waiting for the loading thread, and puts the silent service back. The
+// program calls it before its application object goes; installing again
+// afterwards is allowed. Harmless when nothing is installed.
+void encerrar_sons_do_programa();
+
 // How many of the three sounds of the installed service are ready to play
 // (0 while loading, when the files are missing, or when another service is
 // installed).

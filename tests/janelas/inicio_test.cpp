@@ -2,6 +2,7 @@
 // folder, so that its paths report and crash file never land in the build tree.
 #include "apoio/somente_leitura.h"
 #include "common/sqlite.h"
+#include "startup/sem_gravacao.h"
 
 #include "apoio/impressao_qt.h"
 
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -25,6 +27,7 @@ namespace {
 struct Execucao {
     int codigo = -1;
     QString saida;
+    QString erros;  // standard error
 };
 
 QString ler(const QString& caminho) {
@@ -57,6 +60,8 @@ protected:
         // say where the crash file is and end by itself.
         ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         ambiente.remove(QStringLiteral("OURIVEL_SEM_CAIXA_ERRO"));
+        ambiente.remove(QStringLiteral("OURIVEL_MEDIR_TEMPOS"));
+        for (const auto& [nome, valor] : ambiente_extra) ambiente.insert(nome, valor);
         processo.setProcessEnvironment(ambiente);
         processo.setProcessChannelMode(QProcess::SeparateChannels);
     }
@@ -71,7 +76,8 @@ protected:
             return {};
         }
         return {processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : -1,
-                QString::fromUtf8(processo.readAllStandardOutput())};
+                QString::fromUtf8(processo.readAllStandardOutput()),
+                QString::fromUtf8(processo.readAllStandardError())};
     }
 
     // A start that succeeds ends in the login window's event loop, which only
@@ -92,10 +98,16 @@ protected:
             processo.kill();
             processo.waitForFinished();
         }
-        return {codigo, saida};
+        return {codigo, saida, QString::fromUtf8(processo.readAllStandardError())};
+    }
+
+    void estragar_usuarios_db() {
+        QFile f(usuarios_db());
+        if (f.open(QIODevice::WriteOnly)) f.write(QByteArray(4096, '\x5a'));
     }
 
     QTemporaryDir raiz;
+    std::map<QString, QString> ambiente_extra;
 };
 
 }  // namespace
@@ -160,4 +172,45 @@ TEST_F(InicioTest, BancoDeUsuariosInutilizavelCaiNoArquivoDeErro) {
         EXPECT_TRUE(erro.contains(QStringLiteral("Rastro de chamadas"))) << caso.nome;
         QFile::setPermissions(usuarios_db(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
+}
+
+TEST_F(InicioTest, SemGravarNaPastaDoAppOArquivoDeErroVaiParaADosDadosEACaixaDizOnde) {
+    estragar_usuarios_db();
+    const QString tmp = raiz.filePath(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(tmp));
+    ambiente_extra[QStringLiteral("TMPDIR")] = tmp;
+    teste::SemGravacao sem_app(app());
+    if (!sem_app.ok()) GTEST_SKIP() << "sem como proibir a gravação numa pasta aqui";
+
+    const QString no_dados = dados() + QStringLiteral("/erro_ourivel.txt");
+    Execucao r = executar();
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_FALSE(QFile::exists(arquivo_erro()));
+    EXPECT_TRUE(ler(no_dados).contains(QStringLiteral("Rastro de chamadas")));
+    EXPECT_TRUE(r.saida.contains(QStringLiteral("Erro ao abrir. Veja: ") + no_dados)) << r.saida.toStdString();
+    // The box's text, also written to the terminal: the cause in Portuguese and the file.
+    EXPECT_TRUE(r.erros.contains(QStringLiteral("O arquivo não é um banco de dados do Ourivel")))
+        << r.erros.toStdString();
+    EXPECT_TRUE(r.erros.contains(QStringLiteral("Arquivo: ") + usuarios_db())) << r.erros.toStdString();
+    EXPECT_TRUE(r.erros.contains(QStringLiteral("Detalhes salvos em:\n") + no_dados)) << r.erros.toStdString();
+
+    // Neither folder takes it: the temporary folder does.
+    QFile::remove(no_dados);
+    teste::SemGravacao sem_dados(dados());
+    r = executar();
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_TRUE(r.saida.contains(QStringLiteral("Erro ao abrir. Veja: ") + tmp + QStringLiteral("/erro_ourivel.txt")))
+        << r.saida.toStdString();
+}
+
+TEST_F(InicioTest, SonsSoSaoPreparadosDepoisDaJanelaDeLoginDesenhada) {
+    // The media back-end's first set-up is slow in a fresh home folder: it
+    // must never delay the login window's first paint.
+    ambiente_extra[QStringLiteral("OURIVEL_MEDIR_TEMPOS")] = QStringLiteral("1");
+    const QString sons = QStringLiteral("Tempo até o preparo dos sons");
+    const Execucao r = executar_ate(sons);
+    const qsizetype desenho = r.saida.indexOf(QStringLiteral("Tempo até a janela de login desenhada"));
+    const qsizetype preparo = r.saida.indexOf(sons);
+    ASSERT_GE(desenho, 0) << r.saida.toStdString();
+    EXPECT_GT(preparo, desenho) << r.saida.toStdString();
 }

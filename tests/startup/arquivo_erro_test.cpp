@@ -64,8 +64,8 @@ TEST(ArquivoErroTest, ArquivoEmUtf8SubstituiOAnterior) {
     const DiagnosticoFalha segunda{QStringLiteral("ourivel::ErroBanco"),
                                    QStringLiteral("Banco de usuários inválido."),
                                    {QStringLiteral("main"), QStringLiteral("__libc_start_main")}};
-    ASSERT_TRUE(escrever_arquivo_erro(primeira));
-    ASSERT_TRUE(escrever_arquivo_erro(segunda));
+    ASSERT_EQ(escrever_arquivo_erro(primeira), pasta.filePath(QStringLiteral("erro_ourivel.txt")));
+    ASSERT_EQ(escrever_arquivo_erro(segunda), pasta.filePath(QStringLiteral("erro_ourivel.txt")));
 
     QFile f(pasta.filePath(QStringLiteral("erro_ourivel.txt")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

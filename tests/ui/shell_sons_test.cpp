@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QMediaPlayer>
+
 using namespace ourivel;
 
 namespace {
@@ -44,4 +46,26 @@ TEST(SonsDoPrograma, CarregaOsTresArquivosEToca) {
     positivo();
     erro();
     teste::processar(50);
+}
+
+TEST(SonsDoPrograma, EncerrarParaERemoveOsTocadoresAntesDoFimDaAplicacao) {
+    PastaDoApp pasta(QStringLiteral(OURIVEL_FONTE));
+    teste::ServicosDeTeste restaurar;
+    instalar_sons_do_programa();
+    ASSERT_TRUE(QTest::qWaitFor([] { return sons_do_programa_prontos() == 3; }, 5000));
+    click();
+    ASSERT_FALSE(QCoreApplication::instance()->findChildren<QMediaPlayer*>().isEmpty());
+
+    // Left to the application's destruction, the players were torn down after
+    // parts of the media back-end were gone.
+    encerrar_sons_do_programa();
+    EXPECT_TRUE(QCoreApplication::instance()->findChildren<QMediaPlayer*>().isEmpty());
+    EXPECT_EQ(sons_do_programa_prontos(), 0);
+    click();  // the silent service: nothing, no failure
+    encerrar_sons_do_programa();  // twice is harmless
+
+    // A later start installs them again.
+    instalar_sons_do_programa();
+    EXPECT_TRUE(QTest::qWaitFor([] { return sons_do_programa_prontos() == 3; }, 5000));
+    encerrar_sons_do_programa();
 }

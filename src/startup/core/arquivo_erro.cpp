@@ -6,6 +6,7 @@
 #include "local/caminhos.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <cxxabi.h>
 #include <execinfo.h>
@@ -91,8 +92,18 @@ QString texto_arquivo_erro(const DiagnosticoFalha& falha) {
     return t;
 }
 
-bool escrever_arquivo_erro(const DiagnosticoFalha& falha) {
-    return gravar_arquivo_atomico(caminho_arquivo_erro(), texto_arquivo_erro(falha).toUtf8());
+QStringList locais_arquivo_erro() {
+    const QString nome = QFileInfo(caminho_arquivo_erro()).fileName();
+    return {caminho_arquivo_erro(), QDir(pasta_dados_app()).filePath(nome), QDir(QDir::tempPath()).filePath(nome)};
+}
+
+QString escrever_arquivo_erro(const DiagnosticoFalha& falha) {
+    const QByteArray texto = texto_arquivo_erro(falha).toUtf8();
+    // A program installed in a folder only an administrator writes still
+    // leaves its diagnosis somewhere the person can find.
+    for (const QString& caminho : locais_arquivo_erro())
+        if (gravar_arquivo_atomico(caminho, texto)) return caminho;
+    return {};
 }
 
 }  // namespace ourivel

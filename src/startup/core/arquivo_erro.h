@@ -27,8 +27,13 @@ QString mensagem_da_excecao(std::exception_ptr falha);
 // folders and the trace.
 QString texto_arquivo_erro(const DiagnosticoFalha& falha);
 
-// Writes that text in UTF-8 to caminho_arquivo_erro(), replacing an older file.
-// False when it could not be written (a read-only application folder).
-bool escrever_arquivo_erro(const DiagnosticoFalha& falha);
+// Where the crash file may go, in order of preference: the application
+// folder (caminho_arquivo_erro), the data folder, the temporary folder.
+QStringList locais_arquivo_erro();
+
+// Writes that text in UTF-8 to the first place of locais_arquivo_erro() that
+// takes it, replacing an older file there, and returns its path; empty when
+// no place took it.
+QString escrever_arquivo_erro(const DiagnosticoFalha& falha);
 
 }  // namespace ourivel

@@ -1,8 +1,8 @@
 #include "startup/core/migracao_legada.h"
 
 #include "common/erro.h"
-#include "startup/core/arquivo_erro.h"
 #include "local/caminhos.h"
+#include "startup/core/arquivo_erro.h"
 
 #include <QDir>
 

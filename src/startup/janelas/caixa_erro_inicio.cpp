@@ -3,9 +3,11 @@
 #include "startup/janelas/janelas.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 
 #include <cstdio>
+#include <exception>
 
 namespace ourivel {
 
@@ -17,25 +19,34 @@ bool caixa_possivel() {
     return QGuiApplication::platformName() != QLatin1String("offscreen");
 }
 
+void escrever_linha(const QString& texto) {
+    const QByteArray linha = (texto + QLatin1Char('\n')).toUtf8();
+    std::fwrite(linha.constData(), 1, static_cast<size_t>(linha.size()), stdout);
+    std::fflush(stdout);
+}
+
 }  // namespace
 
-void avisar_falha_inicio(const QString& caminho_arquivo_erro) {
+void avisar_falha_inicio(const FalhaInicio& falha) {
     try {
         if (caixa_possivel()) {
             QMessageBox caixa(QMessageBox::Critical, QStringLiteral("Erro ao abrir o Ourivel"),
-                              QStringLiteral("O app encontrou um erro ao iniciar.") + QStringLiteral("\n\n") +
-                                  QStringLiteral("Detalhes salvos em:") + QStringLiteral("\n") + caminho_arquivo_erro,
-                              QMessageBox::Ok);
+                              texto_falha_inicio(falha), QMessageBox::Ok);
+            // The cause and the paths come from files and the engine: never markup.
+            caixa.setTextFormat(Qt::PlainText);
             configurar_icone_janela(&caixa);
             caixa.exec();
             return;
         }
     } catch (...) {
+        // The line below still says where to look.
+        std::fprintf(stderr, "Ourivel: a caixa de erro não pôde ser mostrada: %s\n",
+                     qUtf8Printable(mensagem_da_excecao(std::current_exception())));
     }
-    const QByteArray linha =
-        (QStringLiteral("Erro ao abrir. Veja: ") + caminho_arquivo_erro + QLatin1Char('\n')).toUtf8();
-    std::fwrite(linha.constData(), 1, static_cast<size_t>(linha.size()), stdout);
-    std::fflush(stdout);
+    if (!falha.caminho_arquivo_erro.isEmpty())
+        escrever_linha(QStringLiteral("Erro ao abrir. Veja: ") + QDir::toNativeSeparators(falha.caminho_arquivo_erro));
+    else
+        escrever_linha(QStringLiteral("Erro ao abrir: ") + causa_da_falha(falha.diagnostico, falha.arquivo));
 }
 
 }  // namespace ourivel

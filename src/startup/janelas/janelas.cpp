@@ -1,6 +1,7 @@
 #include "startup/janelas/janelas.h"
 
 #include "local/caminhos.h"
+#include "startup/core/arquivo_erro.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -12,6 +13,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <exception>
+#include <utility>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -20,6 +23,32 @@
 namespace ourivel {
 
 namespace {
+
+// Watches every event of the application until the first paint of one window.
+class VigiaPrimeiroDesenho final : public QObject {
+public:
+    VigiaPrimeiroDesenho(QWidget* janela, int atraso_ms, std::function<void()> acao)
+        : QObject(janela), m_janela(janela), m_atraso_ms(atraso_ms), m_acao(std::move(acao)) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* alvo, QEvent* evento) override {
+        if (evento->type() != QEvent::Paint || !m_janela || !m_acao) return false;
+        auto* w = qobject_cast<QWidget*>(alvo);
+        if (!w || w->window() != m_janela) return false;
+        QCoreApplication::instance()->removeEventFilter(this);
+        // After the paint itself: the action never runs inside a paint event.
+        QTimer::singleShot(std::max(0, m_atraso_ms), m_janela.data(), std::exchange(m_acao, {}));
+        deleteLater();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_janela;
+    int m_atraso_ms;
+    std::function<void()> m_acao;
+};
 
 void passo_fade(QPointer<QWidget> janela, int i, int passos, int delay) {
     if (!janela) return;
@@ -63,6 +92,11 @@ void configurar_app_id_windows() {
 #endif
 }
 
+void depois_do_primeiro_desenho(QWidget* janela, int atraso_ms, std::function<void()> acao) {
+    if (!janela || !acao || !QCoreApplication::instance()) return;
+    new VigiaPrimeiroDesenho(janela, atraso_ms, std::move(acao));
+}
+
 void fade_in_janela(QWidget* janela, bool zoom, int passos, int delay) {
     if (!janela) return;
     try {
@@ -73,6 +107,9 @@ void fade_in_janela(QWidget* janela, bool zoom, int passos, int delay) {
         if (zoom) janela->showMaximized();
         passo_fade(janela, 0, passos, delay);
     } catch (...) {
+        // The window is still shown, without the effect.
+        qWarning("Ourivel: a janela apareceu sem o efeito de entrada: %s",
+                 qUtf8Printable(mensagem_da_excecao(std::current_exception())));
         janela->setWindowOpacity(1.0);
         janela->show();
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QWidget;
 
 // Helpers every top-level window and dialog of the program uses. Interface
@@ -21,5 +23,11 @@ void configurar_app_id_windows();
 // every `delay` ms, ending at full opacity. The steps stop by themselves when
 // the window is destroyed first.
 void fade_in_janela(QWidget* janela, bool zoom = false, int passos = 14, int delay = 18);
+
+// Runs `acao` once, `atraso_ms` after the first paint event of `janela` or of
+// any widget inside it (a central widget may cover the window itself). Work
+// that would delay what the person first sees waits here. Nothing runs when
+// the window is destroyed before it is painted.
+void depois_do_primeiro_desenho(QWidget* janela, int atraso_ms, std::function<void()> acao);
 
 }  // namespace ourivel
