@@ -14,7 +14,8 @@ until its standard input closes (the test process ended or let it go).
 
 Answers come from <pasta>/rotas.json, read again on every request so the
 test can change them between calls; each request is appended to
-<pasta>/pedidos.jsonl. A route is an object:
+<pasta>/pedidos.jsonl with the number of requests being answered at its
+arrival ("ativos"). A route is an object:
 
   servidor   name of the port it answers on, or "*" (default)
   caminho    the path as sent (percent-encoding kept), without the query
@@ -42,6 +43,7 @@ from urllib.parse import urlsplit
 
 PASTA = sys.argv[sys.argv.index("--pasta") + 1]
 trava_registro = threading.Lock()
+ativos = 0  # requests being answered right now, logged with each request
 
 
 def openssl(*args):
@@ -81,8 +83,11 @@ class Atendente(BaseHTTPRequestHandler):
         pass
 
     def registrar(self):
-        pedido = {"servidor": self.server.nome, "caminho": self.path, "cabecalhos": dict(self.headers.items())}
+        global ativos
         with trava_registro:
+            ativos += 1
+            pedido = {"servidor": self.server.nome, "caminho": self.path, "cabecalhos": dict(self.headers.items()),
+                      "ativos": ativos}
             with open(os.path.join(PASTA, "pedidos.jsonl"), "a", encoding="utf-8") as f:
                 f.write(json.dumps(pedido) + "\n")
 
@@ -97,7 +102,15 @@ class Atendente(BaseHTTPRequestHandler):
         return None
 
     def do_GET(self):
+        global ativos
         self.registrar()
+        try:
+            self.responder()
+        finally:
+            with trava_registro:
+                ativos -= 1
+
+    def responder(self):
         r = self.rota()
         if r is None:
             r = {"status": 404, "corpo": "nao encontrado"}
