@@ -55,6 +55,8 @@ int main(int argc, char** argv) {
     try {
         // 2. Folders and files.
         ourivel::inicializar_caminhos();
+        // Before anything is created: the data folder is private to its owner.
+        ourivel::proteger_dados_locais();
         arquivo_em_uso = ourivel::pasta_dados_app();
         ourivel::criar_pastas_app();
         // 3. Databases of older installations, before any window exists.
