@@ -42,11 +42,15 @@ TEST_F(HttpSeguro, TextoUtf8OuLatin1) {
     servidor().definir_rotas({
         QJsonObject{{"caminho", "/utf8"}, {"corpo", QStringLiteral("\uFEFFTítulo;Preço")}},
         QJsonObject{{"caminho", "/latin1"}, {"corpo", QStringLiteral("Título;Preço")}, {"codificacao", "latin-1"}},
+        QJsonObject{{"caminho", "/latin1-json"}, {"corpo", QStringLiteral("[\"Preço\"]")}, {"codificacao", "latin-1"}},
     });
     EXPECT_EQ(http_get_text(servicos(), url("bom1", QStringLiteral("/utf8"))), QStringLiteral("Título;Preço"));
+    // JSON is UTF-8 only: a byte that is not is dropped, the answer still read.
+    EXPECT_EQ(http_get_json(servicos(), url("bom1", QStringLiteral("/latin1-json"))).array().first().toString(),
+              QStringLiteral("Preo"));
     EXPECT_EQ(http_get_text(servicos(), url("bom1", QStringLiteral("/latin1"))), QStringLiteral("Título;Preço"));
     const auto pedidos = servidor().tirar_pedidos();
-    ASSERT_EQ(pedidos.size(), 2u);
+    ASSERT_EQ(pedidos.size(), 3u);
     EXPECT_EQ(pedidos[0].value("cabecalhos").toObject().value("Accept").toString(),
               QStringLiteral("text/csv,text/plain,*/*"));
 }
