@@ -23,7 +23,8 @@
 //
 // Safety: the XML is read streaming and any document type declaration is
 // refused (so no entity is ever expanded); the inflated bytes are capped per
-// zip entry and for the whole archive (OpcoesXlsx::zip), rows past
+// zip entry and for the whole archive and an entry may inflate to at most a
+// hundred times its compressed size (OpcoesXlsx::zip), rows past
 // `linhas_maximas` are not read (the sheet says it was truncated), columns past
 // `colunas_maximas` are dropped, and a workbook holding more than
 // `celulas_maximas` valued cells is refused. Every unusable file gives ErroXlsx.
@@ -52,7 +53,9 @@ struct OpcoesXlsx {
     int colunas_maximas = XLSX_COLUNAS_MAXIMAS;
     // Valued cells kept by one reader over all sheets it read; more is refused.
     qint64 celulas_maximas = 2'000'000;
-    OpcoesZip zip;
+    // A workbook's parts are text: any of them inflating a hundred times its
+    // compressed size is a flood of markup, not a spreadsheet.
+    OpcoesZip zip = {.razao_maxima = 100};
 };
 
 enum class TipoCelula : quint8 {

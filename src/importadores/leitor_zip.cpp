@@ -1,7 +1,7 @@
 #include "importadores/leitor_zip.h"
 
 #include <QFile>
-#include <QSet>
+#include <QFileInfo>
 
 #include <zip.h>
 
@@ -15,6 +15,8 @@ namespace {
 // libzip's text kept only for the rare codes a person cannot act on anyway.
 QString descrever_codigo_zip(int codigo, const QString& texto_libzip) {
     switch (codigo) {
+        case ZIP_ER_NOENT:
+            return QStringLiteral("o arquivo não existe");
         case ZIP_ER_NOZIP:
             return QStringLiteral("o arquivo não é um zip");
         case ZIP_ER_INCONS:
@@ -85,9 +87,9 @@ LeitorZip::LeitorZip(const QString& caminho, const OpcoesZip& opcoes) : m_zip(ne
         zip_error_fini(&erro);
         throw ErroZip(texto);
     }
+    m_tamanho_arquivo = QFileInfo(caminho).size();
     const zip_int64_t n = zip_get_num_entries(m_zip->z, 0);
     m_entradas.reserve(size_t(std::max<zip_int64_t>(n, 0)));
-    QSet<QString> vistos;
     for (zip_int64_t i = 0; i < n; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
@@ -101,10 +103,11 @@ LeitorZip::LeitorZip(const QString& caminho, const OpcoesZip& opcoes) : m_zip(ne
         if (m_opcoes.recusar_nomes_inseguros) {
             if (!nome_entrada_seguro(e.nome))
                 throw ErroZip(QStringLiteral("o zip tem uma entrada com nome inseguro (\"%1\")").arg(e.nome));
-            if (vistos.contains(e.nome))
+            if (m_indices.contains(e.nome))
                 throw ErroZip(QStringLiteral("o zip tem duas entradas com o mesmo nome (\"%1\")").arg(e.nome));
-            vistos.insert(e.nome);
         }
+        // The first entry of a name wins, as libzip's own lookup does.
+        if (!m_indices.contains(e.nome)) m_indices.insert(e.nome, int(m_entradas.size()));
         m_entradas.push_back(std::move(e));
     }
 }
@@ -112,10 +115,9 @@ LeitorZip::LeitorZip(const QString& caminho, const OpcoesZip& opcoes) : m_zip(ne
 LeitorZip::~LeitorZip() = default;
 
 std::optional<int> LeitorZip::indice(const QString& nome) const {
-    // The first entry of a name wins, as libzip's own lookup does.
-    for (size_t i = 0; i < m_entradas.size(); ++i)
-        if (m_entradas[i].nome == nome) return int(i);
-    return std::nullopt;
+    const auto i = m_indices.constFind(nome);
+    if (i == m_indices.constEnd()) return std::nullopt;
+    return *i;
 }
 
 std::unique_ptr<EntradaZip> LeitorZip::abrir(const QString& nome) {
@@ -127,6 +129,9 @@ std::unique_ptr<EntradaZip> LeitorZip::abrir(const QString& nome) {
         throw ErroZip(QStringLiteral("não consegui abrir a parte \"%1\": %2")
                           .arg(nome, descrever_erro_zip(zip_get_error(m_zip->z))));
     std::unique_ptr<EntradaZip> entrada(new EntradaZip(*this, std::move(arquivo), nome));
+    // The directory's compressed size may lie too; no entry holds more than
+    // the whole file.
+    entrada->m_comprimido = std::min(m_entradas[size_t(*i)].tamanho_comprimido, m_tamanho_arquivo);
     entrada->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     return entrada;
 }
@@ -208,6 +213,15 @@ qint64 EntradaZip::readData(char* dados, qint64 maximo) {
     }
     m_lidos += n;
     m_dono.m_inflados += n;
+    if (op.razao_maxima > 0 && m_lidos > op.piso_razao && double(m_lidos) > op.razao_maxima * double(m_comprimido)) {
+        m_limite_excedido = true;
+        m_erro = QStringLiteral(
+                     "a parte \"%1\" descomprime para mais de %2 vezes o seu tamanho -- recusado por "
+                     "segurança (possível zip bomb)")
+                     .arg(m_nome, QString::number(op.razao_maxima));
+        setErrorString(m_erro);
+        return -1;
+    }
     return n;
 }
 

@@ -4,6 +4,7 @@
 #include "importadores/base.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QIODevice>
 #include <QString>
 
@@ -36,6 +37,14 @@ struct OpcoesZip {
     // escape a destination folder (absolute, "..", backslashes, drive letters,
     // control characters) or that repeats another entry's name.
     bool recusar_nomes_inseguros = false;
+    // When above zero, an entry that inflates to more than this many times its
+    // compressed size, once past `piso_razao` bytes, is refused as a bomb. Text
+    // parts compress some 10 to 20 times, a flood of repeated markup hundreds
+    // of times; the check stops such a flood long before the byte limits,
+    // which an attacker can otherwise make the parser walk to the end. Off by
+    // default: databases full of empty pages compress far better than text.
+    double razao_maxima = 0;
+    qint64 piso_razao = qint64(16) * 1024 * 1024;
 };
 
 struct EntradaInfo {
@@ -87,6 +96,8 @@ private:
     std::unique_ptr<Zip> m_zip;
     OpcoesZip m_opcoes;
     std::vector<EntradaInfo> m_entradas;
+    QHash<QString, int> m_indices;
+    qint64 m_tamanho_arquivo = 0;
     qint64 m_inflados = 0;
 };
 
@@ -115,6 +126,7 @@ private:
     LeitorZip& m_dono;
     std::unique_ptr<Arquivo> m_arquivo;
     QString m_nome;
+    qint64 m_comprimido = 0;
     qint64 m_lidos = 0;
     bool m_fim = false;
     bool m_limite_excedido = false;
