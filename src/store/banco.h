@@ -131,6 +131,71 @@ struct MesHistorico {
 // (group name, amount owed), largest first.
 using DividasAgrupadas = std::vector<std::pair<QString, double>>;
 
+// An account as the account dialog collects it (adicionar_saldo,
+// atualizar_saldo). Fields carry the operations' parameter names.
+struct DadosConta {
+    QString titular_nome;
+    QString banco_nome;
+    QString tipo = QStringLiteral("Banco");
+    // adicionar_saldo: the amount to add (or the opening balance);
+    // atualizar_saldo: the new balance (`valor_atual`).
+    double valor = 0;
+};
+
+// A ledger entry (registrar_movimentacao).
+struct DadosMovimentacao {
+    QString tipo;
+    QString descricao;
+    double valor = 0;
+    QString origem;
+    QString destino;
+    QString referencia;
+    QString observacao;
+};
+
+// An expense as the expense dialog collects it (adicionar_despesa,
+// atualizar_despesa, adicionar_despesa_parcelada_cartao). Fields carry the
+// operations' parameter names; the column each one fills is noted.
+struct DadosDespesa {
+    QString nome;
+    QString categoria;
+    double total = 0;  // valor_total
+    double pago = 0;   // valor_pago
+    QString venc;      // vencimento, ISO date or empty
+    QString status = QStringLiteral("Pendente");
+    QString prio = QStringLiteral("Média");  // prioridade
+    double juros = 0;                        // juros_dia, percent per day
+    QString cartao;                          // cartao_nome
+    bool permanente = false;                 // recurring every month
+    bool parcelado = false;
+    int parcelas_total = 1;
+    int parcela_atual = 1;
+    QString grupo_parcelamento;
+    double juros_parcelado_mes = 0;
+    QString conta_vinculada;
+    // atualizar_despesa only: absent keeps the stored who-paid text and leaves
+    // the OK mark alone.
+    std::optional<QString> quem_pagou;
+    std::optional<bool> confirmado;
+    // adicionar_despesa_parcelada_cartao only: how many instalments. A series
+    // takes nome, categoria, total, pago, venc, prio, cartao, permanente and
+    // conta_vinculada; its rows are "Pendente" without interest.
+    int parcelas = 1;
+};
+
+// A card as the card dialog collects it (adicionar_cartao, atualizar_cartao).
+struct DadosCartao {
+    QString nome;                // empty: generated from account, type and digits
+    QVariant limite;             // as typed (text, or a number); empty is 0
+    double juros = 0;            // juros_mes
+    double juros_parcelado = 0;  // juros_parcelado_mes
+    QString fechamento;          // day of month or empty
+    QString vencimento;          // day of month or empty
+    QString banco_vinculado;     // the account, as typed: resolved to its name
+    QString ultimos_digitos;     // four digits or empty
+    QString tipo = QStringLiteral("Físico");
+};
+
 class Banco {
 public:
     // Opens or creates the file and runs the opening sequence: creation,
@@ -168,7 +233,9 @@ public:
     QStringList listar_bancos_contas();
     QStringList listar_bancos_por_titular(const QString& titular);
 
+    void adicionar_saldo(const DadosConta& dados);
     void adicionar_saldo(const QString& titular_nome, const QString& banco_nome, const QString& tipo, double valor);
+    void atualizar_saldo(qint64 sid, const DadosConta& dados);
     void atualizar_saldo(qint64 sid, const QString& titular_nome, const QString& banco_nome, const QString& tipo,
                          double valor_atual);
     void excluir_saldo(qint64 sid);
@@ -182,6 +249,7 @@ public:
     std::vector<db::Linha> listar_saldo_historico(qint64 saldo_id);
     void verificar_proximos_pagamentos();
 
+    void registrar_movimentacao(const DadosMovimentacao& dados);
     void registrar_movimentacao(const QString& tipo, const QString& descricao, double valor = 0,
                                 const QString& origem = QString(), const QString& destino = QString(),
                                 const QString& referencia = QString(), const QString& observacao = QString());
@@ -199,6 +267,7 @@ public:
                                            const QString& status = QStringLiteral("Todos"));
     std::optional<db::Linha> obter_despesa(qint64 did);
     // Returns the id of the row inserted.
+    qint64 adicionar_despesa(const DadosDespesa& dados);
     qint64 adicionar_despesa(const QString& nome, const QString& categoria, double total, double pago,
                              const QString& venc, const QString& status = QStringLiteral("Pendente"),
                              const QString& prio = QStringLiteral("Média"), double juros = 0,
@@ -207,10 +276,12 @@ public:
                              const QString& grupo_parcelamento = QString(), double juros_parcelado_mes = 0,
                              const QString& conta_vinculada = QString());
     // Returns the ids of the rows inserted, in order.
+    std::vector<qint64> adicionar_despesa_parcelada_cartao(const DadosDespesa& dados);
     std::vector<qint64> adicionar_despesa_parcelada_cartao(const QString& nome, const QString& categoria, double total,
                                                            double pago, const QString& venc, const QString& prio,
                                                            const QString& cartao, int parcelas, int permanente = 0,
                                                            const QString& conta_vinculada = QString());
+    void atualizar_despesa(qint64 did, const DadosDespesa& dados);
     void atualizar_despesa(qint64 did, const QString& nome, const QString& categoria, double total, double pago,
                            const QString& venc, const QString& status, const QString& prio, double juros,
                            const QString& cartao, int permanente, int parcelado, int parcelas_total, int parcela_atual,
@@ -282,12 +353,14 @@ public:
     void definir_limite_da_conta(const QString& conta, const QVariant& limite);
     // Returns the card's name (generated when `nome` is empty). A card added
     // without a limit to an account that has one takes the account's limit.
+    QString adicionar_cartao(const DadosCartao& dados);
     QString adicionar_cartao(const QString& nome, const QVariant& limite, double juros, double juros_parcelado = 0,
                              const QString& fechamento = QString(), const QString& vencimento = QString(),
                              const QString& banco_vinculado = QString(), const QString& ultimos_digitos = QString(),
                              const QString& tipo = QStringLiteral("Físico"));
     // Returns the card's name after the edit; the card's expenses follow a new
     // name. Editing a card that no longer exists writes nothing.
+    QString atualizar_cartao(qint64 cid, const DadosCartao& dados);
     QString atualizar_cartao(qint64 cid, const QString& nome, const QVariant& limite, double juros,
                              double juros_parcelado = 0, const QString& fechamento = QString(),
                              const QString& vencimento = QString(), const QString& banco_vinculado = QString(),

@@ -40,7 +40,7 @@ bool quatro_digitos(const QString& texto) {
 
 // What the user typed for a card, checked and normalised the same way by
 // creation and editing, in the order the user sees the messages.
-struct DadosCartao {
+struct CartaoValidado {
     QString nome;
     QString conta;
     QString digitos;
@@ -50,23 +50,21 @@ struct DadosCartao {
     double limite = 0;
 };
 
-DadosCartao validar_cartao(Banco& banco, const QString& nome, const QVariant& limite, const QString& fechamento,
-                           const QString& vencimento, const QString& banco_vinculado, const QString& ultimos_digitos,
-                           const QString& tipo) {
-    DadosCartao d;
-    d.nome = nome.trimmed();
-    d.conta = banco.resolver_nome_saldo(banco_vinculado);
-    d.digitos = ultimos_digitos.trimmed();
-    d.tipo = tipo.trimmed().isEmpty() ? TIPO_FISICO : tipo.trimmed();
+CartaoValidado validar_cartao(Banco& banco, const DadosCartao& dados) {
+    CartaoValidado d;
+    d.nome = dados.nome.trimmed();
+    d.conta = banco.resolver_nome_saldo(dados.banco_vinculado);
+    d.digitos = dados.ultimos_digitos.trimmed();
+    d.tipo = dados.tipo.trimmed().isEmpty() ? TIPO_FISICO : dados.tipo.trimmed();
     if (d.conta.isEmpty())
         throw Erro(
             QStringLiteral("Escolha uma conta vinculada para o cartão. Se ainda não tiver conta, clique em '+ Criar "
                            "conta'."));
     if (!d.digitos.isEmpty() && !quatro_digitos(d.digitos))
         throw Erro(QStringLiteral("Os últimos dígitos do cartão devem ser 4 números (ex.: 0113)."));
-    d.fechamento = validar_dia_fatura(fechamento, QStringLiteral("Fechamento da fatura"));
-    d.vencimento = validar_dia_fatura(vencimento, QStringLiteral("Vencimento da fatura"));
-    d.limite = ler_limite(limite);
+    d.fechamento = validar_dia_fatura(dados.fechamento, QStringLiteral("Fechamento da fatura"));
+    d.vencimento = validar_dia_fatura(dados.vencimento, QStringLiteral("Vencimento da fatura"));
+    d.limite = ler_limite(dados.limite);
     if (d.limite < 0) throw Erro(MSG_LIMITE_NEGATIVO);
     return d;
 }
@@ -324,8 +322,13 @@ void Banco::definir_limite_da_conta(const QString& conta, const QVariant& limite
 QString Banco::adicionar_cartao(const QString& nome, const QVariant& limite, double juros, double juros_parcelado,
                                 const QString& fechamento, const QString& vencimento, const QString& banco_vinculado,
                                 const QString& ultimos_digitos, const QString& tipo) {
+    return adicionar_cartao(DadosCartao{nome, limite, juros, juros_parcelado, fechamento, vencimento, banco_vinculado,
+                                        ultimos_digitos, tipo});
+}
+
+QString Banco::adicionar_cartao(const DadosCartao& dados) {
     db::Transacao transacao(m_conn);
-    DadosCartao d = validar_cartao(*this, nome, limite, fechamento, vencimento, banco_vinculado, ultimos_digitos, tipo);
+    CartaoValidado d = validar_cartao(*this, dados);
     // A card added without a limit joins its account's limit; writing 0 to
     // every card would wipe the limit the account already had.
     if (d.limite == 0) d.limite = limite_da_conta(d.conta);
@@ -337,15 +340,15 @@ QString Banco::adicionar_cartao(const QString& nome, const QVariant& limite, dou
         m_conn.executar(QStringLiteral("UPDATE cartoes SET limite_total = ?, juros_mes = ?, juros_parcelado_mes = ?, "
                                        "fechamento = ?, vencimento = ?, banco_vinculado = ?, ultimos_digitos = ?, "
                                        "tipo = ?, atualizado_em = ?, atualizado_por = ? WHERE id = ?"),
-                        {d.limite, juros, juros_parcelado, d.fechamento, d.vencimento, d.conta, d.digitos, d.tipo,
-                         agora, usuario_atual, existente});
+                        {d.limite, dados.juros, dados.juros_parcelado, d.fechamento, d.vencimento, d.conta, d.digitos,
+                         d.tipo, agora, usuario_atual, existente});
     } else {
         m_conn.executar(QStringLiteral("INSERT INTO cartoes (nome, limite_total, juros_mes, juros_parcelado_mes, "
                                        "fechamento, vencimento, banco_vinculado, criado_em, atualizado_em, "
                                        "ultimos_digitos, tipo, criado_por, atualizado_por) "
                                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                        {d.nome, d.limite, juros, juros_parcelado, d.fechamento, d.vencimento, d.conta, agora, agora,
-                         d.digitos, d.tipo, usuario_atual, usuario_atual});
+                        {d.nome, d.limite, dados.juros, dados.juros_parcelado, d.fechamento, d.vencimento, d.conta,
+                         agora, agora, d.digitos, d.tipo, usuario_atual, usuario_atual});
     }
     gravar_limite_da_conta(m_conn, d.conta, d.limite);
     renumerar(col_cartoes::TABELA);
@@ -356,8 +359,13 @@ QString Banco::adicionar_cartao(const QString& nome, const QVariant& limite, dou
 QString Banco::atualizar_cartao(qint64 cid, const QString& nome, const QVariant& limite, double juros,
                                 double juros_parcelado, const QString& fechamento, const QString& vencimento,
                                 const QString& banco_vinculado, const QString& ultimos_digitos, const QString& tipo) {
+    return atualizar_cartao(cid, DadosCartao{nome, limite, juros, juros_parcelado, fechamento, vencimento,
+                                             banco_vinculado, ultimos_digitos, tipo});
+}
+
+QString Banco::atualizar_cartao(qint64 cid, const DadosCartao& dados) {
     db::Transacao transacao(m_conn);
-    DadosCartao d = validar_cartao(*this, nome, limite, fechamento, vencimento, banco_vinculado, ultimos_digitos, tipo);
+    CartaoValidado d = validar_cartao(*this, dados);
     if (d.nome.isEmpty()) d.nome = gerar_nome_cartao(d.conta, d.tipo, d.digitos, cid);
     const std::optional<db::Linha> atual = obter_cartao(cid);
     if (!atual) {
@@ -395,8 +403,8 @@ QString Banco::atualizar_cartao(qint64 cid, const QString& nome, const QVariant&
     m_conn.executar(QStringLiteral("UPDATE cartoes SET nome = ?, limite_total = ?, juros_mes = ?, "
                                    "juros_parcelado_mes = ?, fechamento = ?, vencimento = ?, banco_vinculado = ?, "
                                    "ultimos_digitos = ?, tipo = ?, atualizado_em = ?, atualizado_por = ? WHERE id = ?"),
-                    {d.nome, d.limite, juros, juros_parcelado, d.fechamento, d.vencimento, d.conta, d.digitos, d.tipo,
-                     agora, usuario_atual, cid});
+                    {d.nome, d.limite, dados.juros, dados.juros_parcelado, d.fechamento, d.vencimento, d.conta,
+                     d.digitos, d.tipo, agora, usuario_atual, cid});
     // Expenses name their card by text, so they follow its new name.
     if (d.nome != nome_antigo)
         m_conn.executar(QStringLiteral("UPDATE despesas SET cartao_nome = ?, atualizado_em = ? WHERE cartao_nome = ?"),

@@ -19,15 +19,15 @@ const QString TIPO_PROGRAMADO = QStringLiteral("Pagamento programado");
 
 // Holder, bank and type of an account as the user typed them, normalised the
 // same way by creation and editing.
-struct DadosConta {
+struct ContaNormalizada {
     QString titular;
     QString banco;
     QString tipo;
     QString nome;
 };
 
-DadosConta normalizar_conta(const QString& titular_nome, const QString& banco_nome, const QString& tipo) {
-    DadosConta d{titular_nome.trimmed(), banco_nome.trimmed(), tipo.trimmed(), {}};
+ContaNormalizada normalizar_conta(const DadosConta& dados) {
+    ContaNormalizada d{dados.titular_nome.trimmed(), dados.banco_nome.trimmed(), dados.tipo.trimmed(), {}};
     if (d.tipo.isEmpty()) d.tipo = TIPO_PADRAO;
     if (d.banco.isEmpty()) {
         if (!tipo_dinheiro_fisico(d.tipo)) throw Erro(QStringLiteral("Digite ou escolha o banco da conta."));
@@ -192,7 +192,12 @@ QStringList Banco::listar_bancos_por_titular(const QString& titular) {
 // ---------------------------------------------------------------- writes
 
 void Banco::adicionar_saldo(const QString& titular_nome, const QString& banco_nome, const QString& tipo, double valor) {
-    const DadosConta d = normalizar_conta(titular_nome, banco_nome, tipo);
+    adicionar_saldo(DadosConta{titular_nome, banco_nome, tipo, valor});
+}
+
+void Banco::adicionar_saldo(const DadosConta& dados) {
+    const ContaNormalizada d = normalizar_conta(dados);
+    const double valor = dados.valor;
     if (valor < 0) throw Erro(QStringLiteral("O saldo inicial não pode ser negativo."));
 
     db::Transacao t(m_conn);
@@ -220,7 +225,12 @@ void Banco::adicionar_saldo(const QString& titular_nome, const QString& banco_no
 
 void Banco::atualizar_saldo(qint64 sid, const QString& titular_nome, const QString& banco_nome, const QString& tipo,
                             double valor_atual) {
-    const DadosConta d = normalizar_conta(titular_nome, banco_nome, tipo);
+    atualizar_saldo(sid, DadosConta{titular_nome, banco_nome, tipo, valor_atual});
+}
+
+void Banco::atualizar_saldo(qint64 sid, const DadosConta& dados) {
+    const ContaNormalizada d = normalizar_conta(dados);
+    const double valor_atual = dados.valor;
     if (valor_atual < 0) throw Erro(QStringLiteral("O saldo atual não pode ser negativo."));
 
     db::Transacao t(m_conn);
@@ -409,15 +419,19 @@ void Banco::verificar_proximos_pagamentos() {
 
 void Banco::registrar_movimentacao(const QString& tipo, const QString& descricao, double valor, const QString& origem,
                                    const QString& destino, const QString& referencia, const QString& observacao) {
+    registrar_movimentacao(DadosMovimentacao{tipo, descricao, valor, origem, destino, referencia, observacao});
+}
+
+void Banco::registrar_movimentacao(const DadosMovimentacao& m) {
     // The ledger is a record, not the source of balances: losing one entry
     // must not undo the money movement the caller is making.
     try {
         db::Transacao t(m_conn);
-        m_conn.executar(
-            QStringLiteral("INSERT INTO movimentacoes (tipo, descricao, valor, origem, destino, "
-                           "referencia, data_movimento, criado_em, observacao, criado_por) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {tipo, descricao, valor, origem, destino, referencia, hoje_iso(), agora_iso(), observacao, usuario_atual});
+        m_conn.executar(QStringLiteral("INSERT INTO movimentacoes (tipo, descricao, valor, origem, destino, "
+                                       "referencia, data_movimento, criado_em, observacao, criado_por) "
+                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                        {m.tipo, m.descricao, m.valor, m.origem, m.destino, m.referencia, hoje_iso(), agora_iso(),
+                         m.observacao, usuario_atual});
         t.confirmar();
     } catch (const ErroBanco&) {
     }

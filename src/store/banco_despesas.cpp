@@ -64,6 +64,32 @@ void validar_despesa(QString& nome, const QString& categoria, double total, QStr
     if (!cartao.isEmpty()) conta.clear();
 }
 
+// The Part's positional parameters of creating and editing, as the struct.
+DadosDespesa despesa_posicional(const QString& nome, const QString& categoria, double total, double pago,
+                                const QString& venc, const QString& status, const QString& prio, double juros,
+                                const QString& cartao, int permanente, int parcelado, int parcelas_total,
+                                int parcela_atual, const QString& grupo_parcelamento, double juros_parcelado_mes,
+                                const QString& conta_vinculada) {
+    DadosDespesa d;
+    d.nome = nome;
+    d.categoria = categoria;
+    d.total = total;
+    d.pago = pago;
+    d.venc = venc;
+    d.status = status;
+    d.prio = prio;
+    d.juros = juros;
+    d.cartao = cartao;
+    d.permanente = permanente != 0;
+    d.parcelado = parcelado != 0;
+    d.parcelas_total = parcelas_total;
+    d.parcela_atual = parcela_atual;
+    d.grupo_parcelamento = grupo_parcelamento;
+    d.juros_parcelado_mes = juros_parcelado_mes;
+    d.conta_vinculada = conta_vinculada;
+    return d;
+}
+
 // A recurring expense the user will not pay this month still has to be paid next
 // month, so its next occurrence appears at once. True when one was created.
 bool disparar_nao_vou_pagar(Banco& banco, qint64 did, const QString& status, bool permanente) {
@@ -335,15 +361,10 @@ void Banco::atualizar_status(bool forcar) {
 
 // ---- creation and editing ----
 
-qint64 Banco::adicionar_despesa(const QString& nome, const QString& categoria, double total, double pago,
-                                const QString& venc, const QString& status, const QString& prio, double juros,
-                                const QString& cartao, int permanente, int parcelado, int parcelas_total,
-                                int parcela_atual, const QString& grupo_parcelamento, double juros_parcelado_mes,
-                                const QString& conta_vinculada) {
-    QString n = nome, c = cartao, conta = conta_vinculada;
-    validar_despesa(n, categoria, total, c, conta);
-    const QString st = status_planilha(status);
-    const bool recorrente = permanente != 0;
+qint64 Banco::adicionar_despesa(const DadosDespesa& dados) {
+    QString n = dados.nome, c = dados.cartao, conta = dados.conta_vinculada;
+    validar_despesa(n, dados.categoria, dados.total, c, conta);
+    const QString st = status_planilha(dados.status);
 
     db::Transacao transacao(m_conn);
     const QString agora = agora_iso();
@@ -354,81 +375,113 @@ qint64 Banco::adicionar_despesa(const QString& nome, const QString& categoria, d
                        "conta_vinculada, criado_por, atualizado_por) "
                        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
         {n,
-         categoria,
-         total,
-         pago,
-         venc,
+         dados.categoria,
+         dados.total,
+         dados.pago,
+         dados.venc,
          st,
-         prio,
-         juros,
+         dados.prio,
+         dados.juros,
          c,
-         recorrente ? 1 : 0,
+         dados.permanente ? 1 : 0,
          data_pagamento_para(st),
-         parcelado ? 1 : 0,
-         parcelas_total > 0 ? parcelas_total : 1,
-         parcela_atual > 0 ? parcela_atual : 1,
-         grupo_parcelamento,
-         juros_parcelado_mes,
+         dados.parcelado ? 1 : 0,
+         dados.parcelas_total > 0 ? dados.parcelas_total : 1,
+         dados.parcela_atual > 0 ? dados.parcela_atual : 1,
+         dados.grupo_parcelamento,
+         dados.juros_parcelado_mes,
          agora,
          agora,
          conta,
          usuario_atual,
          usuario_atual});
     const qint64 did = m_conn.ultimo_id();
-    disparar_nao_vou_pagar(*this, did, st, recorrente);
+    disparar_nao_vou_pagar(*this, did, st, dados.permanente);
     concluir(transacao);
     return did;
+}
+
+qint64 Banco::adicionar_despesa(const QString& nome, const QString& categoria, double total, double pago,
+                                const QString& venc, const QString& status, const QString& prio, double juros,
+                                const QString& cartao, int permanente, int parcelado, int parcelas_total,
+                                int parcela_atual, const QString& grupo_parcelamento, double juros_parcelado_mes,
+                                const QString& conta_vinculada) {
+    return adicionar_despesa(despesa_posicional(nome, categoria, total, pago, venc, status, prio, juros, cartao,
+                                                permanente, parcelado, parcelas_total, parcela_atual,
+                                                grupo_parcelamento, juros_parcelado_mes, conta_vinculada));
+}
+
+std::vector<qint64> Banco::adicionar_despesa_parcelada_cartao(const DadosDespesa& dados) {
+    // Only what a series takes from the dialog: every row is "Pendente"
+    // without interest, whatever else the struct holds.
+    DadosDespesa linha;
+    linha.nome = dados.nome.trimmed();
+    linha.categoria = dados.categoria;
+    linha.total = dados.total;
+    linha.pago = dados.pago;
+    linha.venc = dados.venc;
+    linha.prio = dados.prio;
+    linha.cartao = dados.cartao.trimmed();
+    linha.permanente = dados.permanente;
+    linha.conta_vinculada = dados.conta_vinculada.trimmed();
+    const int parcelas = dados.parcelas;
+    if (normalizar_texto_busca(linha.categoria) == QStringLiteral("cartao") && linha.cartao.isEmpty())
+        throw Erro(QStringLiteral("Para parcelar uma despesa de categoria Cartão, escolha um cartão relacionado."));
+    if (parcelas < 2) return {adicionar_despesa(linha)};
+    if (!linha.cartao.isEmpty() &&
+        !m_conn.escalar(QStringLiteral("SELECT 1 FROM cartoes WHERE nome = ?"), {linha.cartao}).isValid())
+        throw Erro(QStringLiteral("Cartão não encontrado."));
+    // Without this the rows would be named just "(1/N)", which passes the name check.
+    if (linha.nome.isEmpty()) throw Erro(QStringLiteral("Digite o nome."));
+
+    const QString base = linha.nome;
+    const double valor_parcela = dados.total / parcelas;
+    if (linha.categoria.trimmed().isEmpty()) linha.categoria = QStringLiteral("Cartão");
+    linha.total = valor_parcela;
+    linha.parcelado = true;
+    linha.parcelas_total = parcelas;
+    linha.grupo_parcelamento = hex_aleatorio(6);
+
+    // The series is one purchase: it is stored whole or not at all.
+    db::Transacao transacao(m_conn);
+    std::vector<qint64> ids;
+    double restante = dados.pago;
+    for (int n = 1; n <= parcelas; ++n) {
+        const double parte = passa_de_meio_centavo(restante) ? std::min(valor_parcela, restante) : 0.0;
+        restante -= parte;
+        linha.nome = QStringLiteral("%1 (%2/%3)").arg(base).arg(n).arg(parcelas);
+        linha.pago = parte;
+        linha.parcela_atual = n;
+        ids.push_back(adicionar_despesa(linha));
+        // Each month follows the previous one, so a day clamped in February stays clamped.
+        if (n < parcelas && !linha.venc.trimmed().isEmpty()) linha.venc = somar_um_mes(linha.venc);
+    }
+    concluir(transacao);
+    return ids;
 }
 
 std::vector<qint64> Banco::adicionar_despesa_parcelada_cartao(const QString& nome, const QString& categoria,
                                                               double total, double pago, const QString& venc,
                                                               const QString& prio, const QString& cartao, int parcelas,
                                                               int permanente, const QString& conta_vinculada) {
-    const QString base = nome.trimmed();
-    const QString c = cartao.trimmed();
-    const QString conta = conta_vinculada.trimmed();
-    if (normalizar_texto_busca(categoria) == QStringLiteral("cartao") && c.isEmpty())
-        throw Erro(QStringLiteral("Para parcelar uma despesa de categoria Cartão, escolha um cartão relacionado."));
-    if (parcelas < 2)
-        return {adicionar_despesa(base, categoria, total, pago, venc, STATUS_PENDENTE, prio, 0, c, permanente, 0, 1, 1,
-                                  QString(), 0, conta)};
-    if (!c.isEmpty() && !m_conn.escalar(QStringLiteral("SELECT 1 FROM cartoes WHERE nome = ?"), {c}).isValid())
-        throw Erro(QStringLiteral("Cartão não encontrado."));
-    // Without this the rows would be named just "(1/N)", which passes the name check.
-    if (base.isEmpty()) throw Erro(QStringLiteral("Digite o nome."));
-
-    const double valor_parcela = total / parcelas;
-    const QString grupo = hex_aleatorio(6);
-    const QString cat = categoria.trimmed().isEmpty() ? QStringLiteral("Cartão") : categoria;
-
-    // The series is one purchase: it is stored whole or not at all.
-    db::Transacao transacao(m_conn);
-    std::vector<qint64> ids;
-    double restante = pago;
-    QString vencimento = venc;
-    for (int n = 1; n <= parcelas; ++n) {
-        const double parte = passa_de_meio_centavo(restante) ? std::min(valor_parcela, restante) : 0.0;
-        restante -= parte;
-        ids.push_back(adicionar_despesa(QStringLiteral("%1 (%2/%3)").arg(base).arg(n).arg(parcelas), cat, valor_parcela,
-                                        parte, vencimento, STATUS_PENDENTE, prio, 0, c, permanente, 1, parcelas, n,
-                                        grupo, 0, conta));
-        // Each month follows the previous one, so a day clamped in February stays clamped.
-        if (n < parcelas && !vencimento.trimmed().isEmpty()) vencimento = somar_um_mes(vencimento);
-    }
-    concluir(transacao);
-    return ids;
+    DadosDespesa d;
+    d.nome = nome;
+    d.categoria = categoria;
+    d.total = total;
+    d.pago = pago;
+    d.venc = venc;
+    d.prio = prio;
+    d.cartao = cartao;
+    d.parcelas = parcelas;
+    d.permanente = permanente != 0;
+    d.conta_vinculada = conta_vinculada;
+    return adicionar_despesa_parcelada_cartao(d);
 }
 
-void Banco::atualizar_despesa(qint64 did, const QString& nome, const QString& categoria, double total, double pago,
-                              const QString& venc, const QString& status, const QString& prio, double juros,
-                              const QString& cartao, int permanente, int parcelado, int parcelas_total,
-                              int parcela_atual, const QString& grupo_parcelamento, double juros_parcelado_mes,
-                              const QString& conta_vinculada, const std::optional<QString>& quem_pagou,
-                              const std::optional<bool>& confirmado) {
-    QString n = nome, c = cartao, conta = conta_vinculada;
-    validar_despesa(n, categoria, total, c, conta);
-    const QString st = status_planilha(status);
-    const bool recorrente = permanente != 0;
+void Banco::atualizar_despesa(qint64 did, const DadosDespesa& dados) {
+    QString n = dados.nome, c = dados.cartao, conta = dados.conta_vinculada;
+    validar_despesa(n, dados.categoria, dados.total, c, conta);
+    const QString st = status_planilha(dados.status);
 
     db::Transacao transacao(m_conn);
     const std::optional<db::Linha> atual = obter_despesa(did);
@@ -438,30 +491,44 @@ void Banco::atualizar_despesa(qint64 did, const QString& nome, const QString& ca
         data_pagamento = guardada.isEmpty() ? hoje_iso() : guardada;
     }
     const QString quem =
-        (quem_pagou ? *quem_pagou : (atual ? atual->texto(col_despesas::QUEM_PAGOU) : QString())).trimmed();
+        (dados.quem_pagou ? *dados.quem_pagou : (atual ? atual->texto(col_despesas::QUEM_PAGOU) : QString())).trimmed();
 
     atualizar_campos(m_conn, usuario_atual, did,
                      {{col_despesas::NOME, n},
-                      {col_despesas::CATEGORIA, categoria},
-                      {col_despesas::VALOR_TOTAL, total},
-                      {col_despesas::VALOR_PAGO, pago},
-                      {col_despesas::VENCIMENTO, venc},
+                      {col_despesas::CATEGORIA, dados.categoria},
+                      {col_despesas::VALOR_TOTAL, dados.total},
+                      {col_despesas::VALOR_PAGO, dados.pago},
+                      {col_despesas::VENCIMENTO, dados.venc},
                       {col_despesas::STATUS, st},
-                      {col_despesas::PRIORIDADE, prio},
-                      {col_despesas::JUROS_DIA, juros},
+                      {col_despesas::PRIORIDADE, dados.prio},
+                      {col_despesas::JUROS_DIA, dados.juros},
                       {col_despesas::CARTAO_NOME, c},
-                      {col_despesas::PERMANENTE, recorrente ? 1 : 0},
+                      {col_despesas::PERMANENTE, dados.permanente ? 1 : 0},
                       {col_despesas::DATA_PAGAMENTO, data_pagamento},
-                      {col_despesas::PARCELADO, parcelado ? 1 : 0},
-                      {col_despesas::PARCELAS_TOTAL, parcelas_total},
-                      {col_despesas::PARCELA_ATUAL, parcela_atual},
-                      {col_despesas::GRUPO_PARCELAMENTO, grupo_parcelamento},
-                      {col_despesas::JUROS_PARCELADO_MES, juros_parcelado_mes},
+                      {col_despesas::PARCELADO, dados.parcelado ? 1 : 0},
+                      {col_despesas::PARCELAS_TOTAL, dados.parcelas_total},
+                      {col_despesas::PARCELA_ATUAL, dados.parcela_atual},
+                      {col_despesas::GRUPO_PARCELAMENTO, dados.grupo_parcelamento},
+                      {col_despesas::JUROS_PARCELADO_MES, dados.juros_parcelado_mes},
                       {col_despesas::CONTA_VINCULADA, conta},
                       {col_despesas::QUEM_PAGOU, quem}});
-    disparar_nao_vou_pagar(*this, did, st, recorrente);
-    if (confirmado) definir_ok_despesa(did, *confirmado);
+    disparar_nao_vou_pagar(*this, did, st, dados.permanente);
+    if (dados.confirmado) definir_ok_despesa(did, *dados.confirmado);
     concluir(transacao);
+}
+
+void Banco::atualizar_despesa(qint64 did, const QString& nome, const QString& categoria, double total, double pago,
+                              const QString& venc, const QString& status, const QString& prio, double juros,
+                              const QString& cartao, int permanente, int parcelado, int parcelas_total,
+                              int parcela_atual, const QString& grupo_parcelamento, double juros_parcelado_mes,
+                              const QString& conta_vinculada, const std::optional<QString>& quem_pagou,
+                              const std::optional<bool>& confirmado) {
+    DadosDespesa d =
+        despesa_posicional(nome, categoria, total, pago, venc, status, prio, juros, cartao, permanente, parcelado,
+                           parcelas_total, parcela_atual, grupo_parcelamento, juros_parcelado_mes, conta_vinculada);
+    d.quem_pagou = quem_pagou;
+    d.confirmado = confirmado;
+    atualizar_despesa(did, d);
 }
 
 // ---- recurrence ----

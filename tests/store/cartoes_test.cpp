@@ -444,5 +444,46 @@ TEST_F(CartoesTeste, CreditoCobertoTiraACompraDoUsoETotais) {
     EXPECT_DOUBLE_EQ(escalar(QStringLiteral("SELECT limite_disponivel FROM historico")).toDouble(), 800);
 }
 
+// The cards screen fills DadosCartao from its dialog; it must store what the
+// positional forms store.
+TEST_F(CartoesTeste, StructDoCartaoGravaOMesmoQueAFormaPosicional) {
+    DadosCartao d;
+    d.limite = QStringLiteral("2.500,00");
+    d.juros = 12.5;
+    d.juros_parcelado = 3.5;
+    d.fechamento = QStringLiteral("03");
+    d.vencimento = QStringLiteral("10");
+    d.banco_vinculado = QStringLiteral("ana nubank");
+    d.ultimos_digitos = QStringLiteral("0113");
+    d.tipo = QStringLiteral("Virtual");
+    const QString por_struct = b().adicionar_cartao(d);
+    d.ultimos_digitos = QStringLiteral("0114");
+    const QString posicional = b().adicionar_cartao(d.nome, d.limite, d.juros, d.juros_parcelado, d.fechamento,
+                                                    d.vencimento, d.banco_vinculado, d.ultimos_digitos, d.tipo);
+    EXPECT_EQ(por_struct, QStringLiteral("Ana - Nubank - Virtual 0113"));
+    EXPECT_EQ(posicional, QStringLiteral("Ana - Nubank - Virtual 0114"));
+    const auto campos = [&](const QString& nome) {
+        const db::Linha l = *conn().consultar_um(QStringLiteral("SELECT limite_total, juros_mes, juros_parcelado_mes, "
+                                                                "fechamento, vencimento, banco_vinculado, tipo "
+                                                                "FROM cartoes WHERE nome = ?"),
+                                                 {nome});
+        QStringList v;
+        for (const QString& c : l.colunas()) v << l.texto(c);
+        return v;
+    };
+    EXPECT_EQ(campos(por_struct), campos(posicional));
+    EXPECT_EQ(campos(por_struct), (QStringList{"2500", "12.5", "3.5", "3", "10", ANA, "Virtual"}));
+
+    d.tipo = QStringLiteral("Físico");
+    d.limite = 3000;
+    EXPECT_EQ(b().atualizar_cartao(id_do_cartao(por_struct), d), QStringLiteral("Ana - Nubank - Físico 0114"));
+    d.ultimos_digitos = QStringLiteral("0113");
+    EXPECT_EQ(b().atualizar_cartao(id_do_cartao(posicional), d.nome, d.limite, d.juros, d.juros_parcelado, d.fechamento,
+                                   d.vencimento, d.banco_vinculado, d.ultimos_digitos, d.tipo),
+              QStringLiteral("Ana - Nubank - Físico 0113"));
+    EXPECT_EQ(campos(QStringLiteral("Ana - Nubank - Físico 0113")),
+              campos(QStringLiteral("Ana - Nubank - Físico 0114")));
+}
+
 }  // namespace
 }  // namespace ourivel::teste

@@ -6,6 +6,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace ourivel::teste {
 namespace {
 
@@ -263,6 +265,78 @@ TEST_F(CriacaoTeste, EdicaoDeIdInexistente) {
         },
         QStringLiteral("Despesa não encontrada."), "com marca OK");
     EXPECT_EQ(contar(QStringLiteral("despesas")), 1);
+}
+
+// The screens fill DadosDespesa from their dialogs; it must store exactly what
+// the positional forms store, field by field.
+TEST_F(CriacaoTeste, StructDaDespesaGravaOMesmoQueAFormaPosicional) {
+    const auto sem = [&](qint64 id, std::initializer_list<const char*> fora) {
+        const db::Linha l = linha(id);
+        QStringList campos;
+        for (const QString& c : l.colunas())
+            if (std::none_of(fora.begin(), fora.end(), [&](const char* f) { return c == QLatin1String(f); }))
+                campos << c + u'=' + l.texto(c);
+        return campos;
+    };
+    DadosDespesa d;
+    d.nome = QStringLiteral(" Seguro ");
+    d.categoria = QStringLiteral("Boleto");
+    d.total = 300;
+    d.pago = 20;
+    d.venc = QStringLiteral("2026-07-05");
+    d.status = QStringLiteral("Parcelar Cartão");
+    d.prio = QStringLiteral("Urgente");
+    d.juros = 0.4;
+    d.permanente = true;
+    d.parcelado = true;
+    d.parcelas_total = 4;
+    d.parcela_atual = 2;
+    d.grupo_parcelamento = QStringLiteral("abcdef012345");
+    d.juros_parcelado_mes = 1.9;
+    d.conta_vinculada = QStringLiteral(" Conta Itaú ");
+    const qint64 por_struct = b().adicionar_despesa(d);
+    const qint64 posicional =
+        b().adicionar_despesa(d.nome, d.categoria, d.total, d.pago, d.venc, d.status, d.prio, d.juros, d.cartao, 1, 1,
+                              4, 2, d.grupo_parcelamento, d.juros_parcelado_mes, d.conta_vinculada);
+    EXPECT_EQ(sem(por_struct, {"id"}), sem(posicional, {"id"}));
+
+    d.nome = QStringLiteral("Seguro do carro");
+    d.categoria = QStringLiteral("Cartão");
+    d.cartao = CARTAO;
+    d.status = QStringLiteral("Pago no Cartão");
+    d.permanente = false;
+    d.quem_pagou = QStringLiteral(" Bia ");
+    d.confirmado = true;
+    b().atualizar_despesa(por_struct, d);
+    b().atualizar_despesa(posicional, d.nome, d.categoria, d.total, d.pago, d.venc, d.status, d.prio, d.juros, d.cartao,
+                          0, 1, 4, 2, d.grupo_parcelamento, d.juros_parcelado_mes, d.conta_vinculada, d.quem_pagou,
+                          d.confirmado);
+    EXPECT_EQ(sem(por_struct, {"id"}), sem(posicional, {"id"}));
+    EXPECT_EQ(texto(por_struct, "quem_pagou"), QStringLiteral("Bia"));
+    EXPECT_EQ(texto(por_struct, "confirmado"), QStringLiteral("1"));
+
+    DadosDespesa serie;
+    serie.nome = QStringLiteral("Geladeira");
+    serie.categoria = QStringLiteral("Cartão");
+    serie.total = 900;
+    serie.pago = 400;
+    serie.venc = QStringLiteral("2026-01-31");
+    serie.prio = QStringLiteral("Alta");
+    serie.cartao = CARTAO;
+    serie.parcelas = 3;
+    // What a series does not take stays out of its rows.
+    serie.status = QStringLiteral("Pago no Dinheiro");
+    serie.juros = 5;
+    const std::vector<qint64> a = b().adicionar_despesa_parcelada_cartao(serie);
+    const std::vector<qint64> p = b().adicionar_despesa_parcelada_cartao(
+        serie.nome, serie.categoria, serie.total, serie.pago, serie.venc, serie.prio, serie.cartao, 3);
+    ASSERT_EQ(a.size(), 3u);
+    ASSERT_EQ(p.size(), 3u);
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(sem(a[i], {"id", "grupo_parcelamento"}), sem(p[i], {"id", "grupo_parcelamento"})) << i;
+        EXPECT_EQ(texto(a[i], "status"), QStringLiteral("Pendente"));
+        EXPECT_EQ(texto(a[i], "juros_dia"), QStringLiteral("0"));
+    }
 }
 
 }  // namespace
