@@ -204,7 +204,7 @@ double arredondar_centavos(double valor) {
 }
 
 // Every draw of the demo. The mappings of the generator's 32-bit output are our
-// own, so a seed gives the same data with any standard library.
+// own, so one `semente` gives the same data with any standard library.
 class Sorteio {
 public:
     explicit Sorteio(std::uint32_t semente) : m_gerador(semente) {}

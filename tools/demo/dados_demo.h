@@ -6,9 +6,10 @@
 
 // Demo data for screenshots, manual trials and the store benchmarks: a household
 // and small-business finance file as a Brazilian user would have after some years
-// of use. The same parameters (seed included) and the same "today" give the same
-// data on every machine, because every draw goes through std::mt19937 and our own
-// mapping of its output (the standard distributions differ between libraries).
+// of use. The same parameters (the random numbers' `semente` included) and the
+// same "today" give the same data on every machine, because every draw goes
+// through std::mt19937 and our own mapping of its output (the standard
+// distributions differ between libraries).
 namespace ourivel {
 
 class Banco;
