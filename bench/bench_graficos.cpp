@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -46,6 +47,13 @@ std::vector<PontoSerie> serie_diaria(int n) {
         r.push_back(p);
     }
     return r;
+}
+
+// Lets the event loop run (timers, animations) for `ms` milliseconds.
+void esperar(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 // One frame as the surface draws it: the drawing made from the data (the
@@ -120,6 +128,17 @@ void BM_tela_graficos_demo(benchmark::State& state) {
         // The previous screen is deleted later, outside the timed part.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
+    }
+    // Pictures of the screen on the demo data, for a person to look at.
+    const QString pasta = qEnvironmentVariable("OURIVEL_GRAFICOS_PNG");
+    if (!pasta.isEmpty()) {
+        esperar(1300);
+        janela->grab().save(pasta + QStringLiteral("/tela_graficos_demo.png"));
+        if (auto* b = janela->findChild<QPushButton*>(QStringLiteral("periodo_1825"))) {
+            b->click();
+            esperar(100);
+            janela->grab().save(pasta + QStringLiteral("/tela_graficos_demo_5_anos.png"));
+        }
     }
     delete janela;
 }

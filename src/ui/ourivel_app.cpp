@@ -9,6 +9,7 @@
 #include "ui/estilo.h"
 #include "ui/login_window.h"
 #include "ui/menu_usuario.h"
+#include "ui/screens/tela_graficos.h"
 #include "ui/servicos.h"
 #include "ui/teclado.h"
 
@@ -105,6 +106,7 @@ OurivelApp::OurivelApp(const RegistroAcesso& user, QWidget* parent) : QMainWindo
     carregar_assets();
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) aplicar_estilo_aplicacao(*app);
     montar_layout();
+    definir_tela(QStringLiteral("Gráficos"), [this] { mostrar_graficos(*this); });
     tela_inicio();
 
     m_timer_graficos = new QTimer(this);

@@ -7,7 +7,6 @@
 #include "ui/graficos/graficos.h"
 #include "ui/ourivel_app.h"
 
-#include <QAbstractTableModel>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -26,15 +25,6 @@ constexpr int ALTURA_LINHA_1 = 280;
 constexpr int ALTURA_LINHA_2 = 400;
 constexpr int LINHAS_VISIVEIS_TABELA = 8;
 constexpr int ALTURA_LINHA_TABELA = 31;
-
-const std::array<std::pair<const char*, int>, 6> COLUNAS_HISTORICO = {{
-    {"Mês", 90},
-    {"Saldo", 130},
-    {"Investimentos", 130},
-    {"Dívidas", 130},
-    {"Limite disponível", 140},
-    {"Situação líquida", 140},
-}};
 
 QString cor(const char* c) {
     return QString::fromLatin1(c);
@@ -57,71 +47,27 @@ QString texto_ou_traco(const std::optional<double>& valor, bool tem_dado) {
 
 }  // namespace
 
-// The monthly history as the table shows it; texts made once at load.
-class ModeloHistoricoMensal final : public QAbstractTableModel {
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-
-    void carregar(std::vector<LinhaHistoricoMensal> linhas) {
-        beginResetModel();
-        m_linhas = std::move(linhas);
-        endResetModel();
-    }
-
-    int rowCount(const QModelIndex& pai = QModelIndex()) const override {
-        return pai.isValid() ? 0 : static_cast<int>(m_linhas.size());
-    }
-    int columnCount(const QModelIndex& pai = QModelIndex()) const override {
-        return pai.isValid() ? 0 : static_cast<int>(COLUNAS_HISTORICO.size());
-    }
-    QVariant data(const QModelIndex& indice, int papel) const override {
-        if (!indice.isValid() || indice.row() >= rowCount()) return {};
-        if (papel == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
-        if (papel != Qt::DisplayRole) return {};
-        const LinhaHistoricoMensal& l = m_linhas[static_cast<size_t>(indice.row())];
-        switch (indice.column()) {
-            case 0:
-                return l.mes;
-            case 1:
-                return l.saldo;
-            case 2:
-                return l.investimentos;
-            case 3:
-                return l.dividas;
-            case 4:
-                return l.limite_disponivel;
-            case 5:
-                return l.situacao_liquida;
-            default:
-                return {};
-        }
-    }
-    QVariant headerData(int secao, Qt::Orientation o, int papel) const override {
-        if (o != Qt::Horizontal || secao < 0 || secao >= columnCount()) return {};
-        if (papel == Qt::DisplayRole) return QString::fromUtf8(COLUNAS_HISTORICO[static_cast<size_t>(secao)].first);
-        if (papel == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
-        return {};
-    }
-
-private:
-    std::vector<LinhaHistoricoMensal> m_linhas;
-};
-
 QString rotulo_mes_historico(int ano, int mes) {
     if (mes < 1 || mes > 12) return QString::number(ano);
     return MESES_PT_RELATORIO.at(mes - 1).left(3) + QLatin1Char('/') + QString::number(ano);
 }
 
-std::vector<LinhaHistoricoMensal> linhas_historico_mensal(const std::vector<MesHistorico>& meses) {
-    std::vector<LinhaHistoricoMensal> linhas;
-    linhas.reserve(meses.size());
-    for (const MesHistorico& m : meses) {
-        linhas.push_back({rotulo_mes_historico(m.ano, m.mes), texto_ou_traco(m.saldo_total, m.tem_dado),
-                          texto_ou_traco(m.investimento_total, m.tem_dado), texto_ou_traco(m.divida_total, m.tem_dado),
-                          texto_ou_traco(m.limite_disponivel, m.tem_dado),
-                          texto_ou_traco(m.situacao_liquida, m.tem_dado)});
+QString texto_historico_mensal(const MesHistorico& m, ColunaHistorico coluna) {
+    switch (coluna) {
+        case ColunaHistorico::mes:
+            return rotulo_mes_historico(m.ano, m.mes);
+        case ColunaHistorico::saldo:
+            return texto_ou_traco(m.saldo_total, m.tem_dado);
+        case ColunaHistorico::investimentos:
+            return texto_ou_traco(m.investimento_total, m.tem_dado);
+        case ColunaHistorico::dividas:
+            return texto_ou_traco(m.divida_total, m.tem_dado);
+        case ColunaHistorico::limite_disponivel:
+            return texto_ou_traco(m.limite_disponivel, m.tem_dado);
+        case ColunaHistorico::situacao_liquida:
+            return texto_ou_traco(m.situacao_liquida, m.tem_dado);
     }
-    return linhas;
+    return QString();
 }
 
 const std::array<PeriodoGraficos, 5>& periodos_graficos() {
@@ -142,13 +88,6 @@ const std::array<int, 3>& meses_historico_graficos() {
 
 TelaGraficos::TelaGraficos(OurivelApp& app, QWidget* pai) : QWidget(pai), m_app(app) {
     setObjectName(QStringLiteral("tela_graficos"));
-    // The cards of this screen, styled once here by their names.
-    setStyleSheet(QStringLiteral("QFrame#cartao_grafico, QFrame#caixa_historico { background: %1;"
-                                 " border: 1px solid %2; border-radius: 10px; }"
-                                 " QLabel#titulo_historico { color: %3; }"
-                                 " QLabel#rotulo_periodo { color: %3; }"
-                                 " QLabel#rotulo_ver { color: %4; }")
-                      .arg(cor(COR_CARD), cor(COR_BORDA), cor(COR_DOURADO_CLARO), cor(COR_TEXTO_FRACO)));
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(12);
@@ -203,6 +142,7 @@ QWidget* TelaGraficos::montar_topo() {
     m_rotulo_periodo = new QLabel(topo);
     m_rotulo_periodo->setObjectName(QStringLiteral("rotulo_periodo"));
     m_rotulo_periodo->setFont(fonte(10, true));
+    m_rotulo_periodo->setProperty(PROP_COR, QStringLiteral("dourado_claro"));
     m_rotulo_periodo->setMinimumWidth(150);
     h->addWidget(m_rotulo_periodo);
     for (const PeriodoGraficos& p : periodos_graficos()) {
@@ -221,9 +161,10 @@ QWidget* TelaGraficos::montar_topo() {
 GraficoWidget* TelaGraficos::cartao_grafico(QWidget* pai, const QString& nome) {
     auto* cartao = new QFrame(pai);
     cartao->setObjectName(QStringLiteral("cartao_grafico"));
+    cartao->setProperty(PROP_PAPEL, QStringLiteral("caixa"));
     auto* v = new QVBoxLayout(cartao);
-    // Inside the rounded border, so the chart's own background meets it cleanly.
-    v->setContentsMargins(6, 6, 6, 6);
+    // Clear of the rounded corners, so the chart's own background meets the box cleanly.
+    v->setContentsMargins(8, 8, 8, 8);
     auto* g = new GraficoWidget(cartao);
     g->setObjectName(nome);
     v->addWidget(g);
@@ -261,6 +202,7 @@ QWidget* TelaGraficos::montar_graficos() {
 QWidget* TelaGraficos::montar_historico() {
     auto* caixa = new QFrame(this);
     caixa->setObjectName(QStringLiteral("caixa_historico"));
+    caixa->setProperty(PROP_PAPEL, QStringLiteral("caixa"));
     auto* v = new QVBoxLayout(caixa);
     v->setContentsMargins(16, 12, 16, 16);
     v->setSpacing(10);
@@ -269,11 +211,13 @@ QWidget* TelaGraficos::montar_historico() {
     auto* titulo = new QLabel(QStringLiteral("Histórico mensal"), caixa);
     titulo->setObjectName(QStringLiteral("titulo_historico"));
     titulo->setFont(fonte(12, true));
+    titulo->setProperty(PROP_COR, QStringLiteral("dourado_claro"));
     topo->addWidget(titulo);
     topo->addSpacing(16);
     auto* ver = new QLabel(QStringLiteral("Ver:"), caixa);
     ver->setObjectName(QStringLiteral("rotulo_ver"));
     ver->setFont(fonte(10, true));
+    ver->setProperty(PROP_COR, QStringLiteral("texto_fraco"));
     topo->addWidget(ver);
     for (int meses : meses_historico_graficos()) {
         QPushButton* b =
@@ -285,25 +229,27 @@ QWidget* TelaGraficos::montar_historico() {
     topo->addStretch(1);
     v->addLayout(topo);
 
-    m_modelo = new ModeloHistoricoMensal(this);
-    m_tabela = new QTableView(caixa);
-    m_tabela->setObjectName(QStringLiteral("tabela_historico"));
-    m_tabela->setModel(m_modelo);
-    m_tabela->verticalHeader()->hide();
-    m_tabela->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_tabela->verticalHeader()->setDefaultSectionSize(ALTURA_LINHA_TABELA);
-    m_tabela->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_tabela->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    m_tabela->horizontalHeader()->setHighlightSections(false);
-    int largura = 0;
-    for (size_t c = 0; c < COLUNAS_HISTORICO.size(); ++c) {
-        m_tabela->setColumnWidth(static_cast<int>(c), COLUNAS_HISTORICO[c].second);
-        largura += COLUNAS_HISTORICO[c].second;
+    const std::pair<const char*, int> cabecalhos[] = {
+        {"Mês", 90},
+        {"Saldo", 130},
+        {"Investimentos", 130},
+        {"Dívidas", 130},
+        {"Limite disponível", 140},
+        {"Situação líquida", 140},
+    };
+    std::vector<Coluna<MesHistorico>> colunas;
+    for (size_t i = 0; i < std::size(cabecalhos); ++i) {
+        const auto coluna = static_cast<ColunaHistorico>(i);
+        colunas.push_back({QString::fromUtf8(cabecalhos[i].first), cabecalhos[i].second,
+                           [coluna](const MesHistorico& m) { return texto_historico_mensal(m, coluna); }});
     }
-    m_tabela->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_modelo = new ModeloTabela<MesHistorico>(std::move(colunas), {}, this);
+    m_tabela = nova_tabela(caixa, QStringLiteral("tabela_historico"), m_modelo);
+    m_tabela->verticalHeader()->hide();
+    m_tabela->horizontalHeader()->setStretchLastSection(false);
     m_tabela->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_tabela->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    int largura = 0;
+    for (const ColunaTabela& c : m_modelo->colunas()) largura += c.largura;
     const int cabecalho = m_tabela->horizontalHeader()->sizeHint().height();
     m_tabela->setFixedHeight(cabecalho + LINHAS_VISIVEIS_TABELA * ALTURA_LINHA_TABELA + 2 * m_tabela->frameWidth());
     // Room for the scroll bar when 12 or 24 months overflow the eight rows.
@@ -327,7 +273,7 @@ void TelaGraficos::escolher_historico(int meses) {
     m_meses = meses;
     for (QPushButton* b : m_botoes_historico)
         if (b->objectName() == QStringLiteral("historico_%1").arg(meses)) ativar_botao_periodo(m_botoes_historico, b);
-    m_modelo->carregar(linhas_historico_mensal(m_app.db().historico_mensal(meses)));
+    m_modelo->carregar(m_app.db().historico_mensal(meses));
 }
 
 void mostrar_graficos(OurivelApp& app) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/banco.h"
+#include "ui/tabelas.h"
 
 #include <QString>
 #include <QWidget>
@@ -15,22 +16,14 @@ class QTableView;
 namespace ourivel {
 
 class GraficoWidget;
-class ModeloHistoricoMensal;
 class OurivelApp;
 
-// One row of the "Histórico mensal" table, as shown.
-struct LinhaHistoricoMensal {
-    QString mes;  // "Jan/2026"
-    QString saldo;
-    QString investimentos;
-    QString dividas;
-    QString limite_disponivel;
-    QString situacao_liquida;
-};
+// The columns of the "Histórico mensal" table, in order.
+enum class ColunaHistorico { mes, saldo, investimentos, dividas, limite_disponivel, situacao_liquida };
 
-// The rows of the table, oldest first; a month without a snapshot shows "-"
-// in every amount column.
-std::vector<LinhaHistoricoMensal> linhas_historico_mensal(const std::vector<MesHistorico>& meses);
+// A cell of the table: the month as rotulo_mes_historico, the five amounts as
+// money texts; a month without a snapshot shows "-" in every amount column.
+QString texto_historico_mensal(const MesHistorico& mes, ColunaHistorico coluna);
 
 // The three first letters of the month's name, "/" and the year: "Mar/2026".
 QString rotulo_mes_historico(int ano, int mes);
@@ -83,7 +76,7 @@ private:
     GraficoWidget* m_dividas = nullptr;
     GraficoWidget* m_linhas = nullptr;
     QTableView* m_tabela = nullptr;
-    ModeloHistoricoMensal* m_modelo = nullptr;
+    ModeloTabela<MesHistorico>* m_modelo = nullptr;
 };
 
 // The screen in the main window's content area: the menu entry marked, the
