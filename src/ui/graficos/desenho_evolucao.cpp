@@ -42,7 +42,8 @@ void DesenhoEvolucao::pintar(QPainter& p, QSizeF tamanho) const {
         texto_ancorado(p, QPointF(18, 40), QStringLiteral("Período selecionado: ") + m_rotulo, fonte(9, true),
                        cor_de(COR_TEXTO_FRACO), Qt::AlignLeft | Qt::AlignVCenter);
     if (m_pontos.empty()) {
-        pintar_sem_dados(p, QPointF(430, 170));
+        // At the centre of the surface, wherever the panel has made it wide.
+        pintar_sem_dados(p, QPointF(g.tamanho.width() / 2, g.tamanho.height() / 2));
         return;
     }
     // Kept clear of the title on its left.

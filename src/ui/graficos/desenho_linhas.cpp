@@ -26,7 +26,8 @@ void DesenhoLinhas::pintar(QPainter& p, QSizeF tamanho) const {
     const GeometriaLinhas g = geometria(tamanho);
     pintar_titulo(p, QStringLiteral("Evolução financeira"));
     if (m_pontos.empty()) {
-        pintar_sem_dados(p, QPointF(420, 160), QStringLiteral("Sem histórico"));
+        // At the centre of the surface, wherever the panel has made it wide.
+        pintar_sem_dados(p, QPointF(g.tamanho.width() / 2, g.tamanho.height() / 2), QStringLiteral("Sem histórico"));
         return;
     }
     texto_ancorado(p, g.pos_dica, m_texto_topo, fonte(9, true), cor_de(COR_DOURADO_CLARO),
