@@ -12,8 +12,8 @@ void preparar_aplicacao(QApplication& app) {
     // Qt has just set the process locale from the environment; under pt_BR the
     // C library would then write and read numbers with a decimal comma.
     std::setlocale(LC_NUMERIC, "C");
-    // Windows come and go during a session (the login window closes before the
-    // main window is shown, "Sair para login" swaps them back), so the program
+    // Windows come and go while the program runs (the login window closes before
+    // the main window is shown, "Sair para login" swaps them back), so the program
     // decides itself when it ends instead of at the first moment no window shows.
     QApplication::setQuitOnLastWindowClosed(false);
     auto* traducao_qt = new QTranslator(&app);

@@ -28,6 +28,7 @@ QDate data_do_campo(const QLineEdit* campo) {
         const QDate d = ler_data_iso(data_br_para_iso(campo->text()));
         if (d.isValid()) return d;
     } catch (const Erro&) {
+        // A field without a readable date opens the calendar on this month.
     }
     return relogio::hoje();
 }

@@ -504,8 +504,9 @@ void OurivelApp::escolher_menu(const QString& texto) {
     set_menu(texto);
     try {
         it->abrir();
-    } catch (const std::exception& ex) {
-        mostrar_erro(this, QString::fromUtf8(ex.what()));
+    } catch (...) {
+        // A screen that cannot be built says why and leaves the shell working.
+        mostrar_erro(this, mensagem_da_excecao(std::current_exception()));
     }
     animar_fade_conteudo();
     m_timer_graficos->start(TEMPO_ANIMACAO_GRAFICOS);

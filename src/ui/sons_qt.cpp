@@ -186,8 +186,10 @@ void instalar_sons_do_programa() {
     // The end of the event loop is the last moment the back-end surely
     // still works; the entry also calls encerrar_sons_do_programa itself,
     // for the ends that never ran the loop.
-    QObject::connect(
-        app, &QCoreApplication::aboutToQuit, app, [] { encerrar_sons_do_programa(); }, Qt::UniqueConnection);
+    // Once per application, however often the sounds are installed.
+    static QMetaObject::Connection ao_sair;
+    if (!ao_sair)
+        ao_sair = QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { encerrar_sons_do_programa(); });
     leitor->start(QThread::LowPriority);
 }
 
