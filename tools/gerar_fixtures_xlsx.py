@@ -545,8 +545,10 @@ def gerar_porto_seguro():
         [d(2026, 6, 20), "Assinatura Anual", 120.0, 6, 5],
         # A date typed as text dd/mm/yyyy, a value typed as Brazilian text.
         ["21/06/2026", "Mercado Bom", "R$ 1.234,56", None, None],
-        # No date at all: a notice.
+        # No date at all, or none a calendar has, or a bare number: a notice.
         [None, "Compra sem data", 50.0, None, None],
+        ["31/02/2026", "Data impossível", 5.0, None, None],
+        [46200, "Data sem formato", 6.0, None, None],
         # A subtotal label in the date column: skipped without notice.
         ["Subtotal", "Subtotal geral do cartão", 1029.9, None, None],
         [None, "SUBTOTAL -  Cartão 7390", 813.43, None, None],
@@ -563,6 +565,9 @@ def gerar_porto_seguro():
         [d(2026, 7, 16), "Loja Virtual*", 150.0, 4, 10],
         [d(2026, 7, 18), "Uber   Trip", 40.0, None, None],
         [None, None, None, None, None],
+        # A block header without a date: its records have no due date.
+        ["Fatura set/2026", "Total", 30.0, "Parcela", "Quantidade"],
+        [d(2026, 8, 20), "Cinema", 30.0, None, None],
     ]
     por_cartao = [
         ["Cartão", "Data", "Descrição", "Valor"],
@@ -607,8 +612,13 @@ def gerar_porto_seguro():
             credito("pagamento", -393.33, "2026-07-11", "7390", v2),
             despesa("Loja Virtual*", 150.0, "2026-07-16", "0113", v2, 4, 10),
             despesa("Uber   Trip", 40.0, "2026-07-18", "0113", v2),
+            despesa("Cinema", 30.0, "2026-08-20", "0113", ""),
         ],
-        "avisos": ["Linha 15: lançamento 'Compra sem data' sem data, ignorado."],
+        "avisos": [
+            "Linha 15: lançamento 'Compra sem data' sem data, ignorado.",
+            "Linha 16: lançamento 'Data impossível' sem data, ignorado.",
+            "Linha 17: lançamento 'Data sem formato' sem data, ignorado.",
+        ],
     }
     with open(caminho("porto_seguro_fatura.esperado.json"), "w", encoding="utf-8") as f:
         json.dump(esperado, f, ensure_ascii=False, indent=2)

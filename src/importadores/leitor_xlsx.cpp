@@ -592,25 +592,35 @@ struct LeitorXlsx::Dados {
     // The value of one <c> element, which the reader stands on; reads up to
     // its end.
     // `coluna` comes in as the column the cell takes without a reference and
-    // goes out as the one it has.
-    Celula ler_celula(ParteXml& x, int& coluna) {
+    // goes out as the one it has. `v` is a buffer the caller keeps from cell
+    // to cell, so that reading a number allocates nothing.
+    Celula ler_celula(ParteXml& x, int& coluna, QString& v) {
         QXmlStreamReader& xml = x.xml();
         int estilo = 0;
-        QString tipo_texto;
+        // An unknown type reads as a number when it is one, else as text.
+        enum class T { numero, compartilhada, inline_, formula, booleano, erro, data } t = T::numero;
         {
             const QXmlStreamAttributes atributos = xml.attributes();
             for (const QXmlStreamAttribute& a : atributos) {
                 const QStringView nome = a.name();
-                if (nome == u"t")
-                    tipo_texto = a.value().toString();
-                else if (nome == u"s")
+                if (nome == u"t") {
+                    const QStringView valor = a.value();
+                    t = valor == u"s"           ? T::compartilhada
+                        : valor == u"n"         ? T::numero
+                        : valor == u"inlineStr" ? T::inline_
+                        : valor == u"str"       ? T::formula
+                        : valor == u"b"         ? T::booleano
+                        : valor == u"e"         ? T::erro
+                        : valor == u"d"         ? T::data
+                                                : T::numero;
+                } else if (nome == u"s") {
                     estilo = ler_inteiro(a.value()).value_or(0);
-                else if (nome == u"r")
+                } else if (nome == u"r") {
                     if (const auto col = coluna_de_referencia(a.value())) coluna = *col;
+                }
             }
         }
-        const QStringView t = tipo_texto;
-        QString v;
+        v.clear();
         QString inline_texto;
         bool tem_inline = false;
         int profundidade = 1;
@@ -618,7 +628,8 @@ struct LeitorXlsx::Dados {
             if (xml.isStartElement()) {
                 const QStringView n = xml.name();
                 if (n == u"v") {
-                    v = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                    while (x.proximo() && !xml.isEndElement())
+                        if (xml.isCharacters()) v += xml.text();
                 } else if (n == u"is") {
                     inline_texto = x.texto_rico();
                     tem_inline = true;
@@ -632,34 +643,34 @@ struct LeitorXlsx::Dados {
 
         Celula c;
         c.coluna = coluna;
-        if (t == u"s") {
+        if (t == T::compartilhada) {
             const auto i = ler_inteiro(v);
             if (i && *i >= 0 && size_t(*i) < strings.size() && !strings[size_t(*i)].isEmpty()) {
                 c.tipo = TipoCelula::texto;
                 c.texto = strings[size_t(*i)];
             }
-        } else if (t == u"inlineStr" || tem_inline) {
-            QString s = tem_inline ? std::move(inline_texto) : cortar(desescapar(std::move(v)));
+        } else if (t == T::inline_ || tem_inline) {
+            QString s = tem_inline ? std::move(inline_texto) : cortar(desescapar(v));
             if (!s.isEmpty()) {
                 c.tipo = TipoCelula::texto;
                 c.texto = std::move(s);
             }
-        } else if (t == u"str") {
+        } else if (t == T::formula) {
             if (!v.isEmpty()) {
                 c.tipo = TipoCelula::texto;
-                c.texto = cortar(desescapar(std::move(v)));
+                c.texto = cortar(desescapar(v));
             }
-        } else if (t == u"b") {
+        } else if (t == T::booleano) {
             if (!v.trimmed().isEmpty()) {
                 c.tipo = TipoCelula::booleano;
                 c.numero = eh_verdadeiro(QStringView(v).trimmed()) ? 1 : 0;
             }
-        } else if (t == u"e") {
+        } else if (t == T::erro) {
             if (!v.isEmpty()) {
                 c.tipo = TipoCelula::erro;
-                c.texto = cortar(std::move(v));
+                c.texto = cortar(v);
             }
-        } else if (t == u"d") {
+        } else if (t == T::data) {
             const QString iso = v.trimmed();
             const QDateTime dt = QDateTime::fromString(iso, Qt::ISODate);
             const QDate d = dt.isValid() ? dt.date() : QDate::fromString(iso, Qt::ISODate);
@@ -711,6 +722,7 @@ struct LeitorXlsx::Dados {
         bool linha_aberta = false;
         int coluna_anterior = -1;
         bool celulas_fora_de_ordem = false;
+        QString valor;
 
         auto fechar_linha = [&] {
             if (!linha_aberta) return;
@@ -749,7 +761,7 @@ struct LeitorXlsx::Dados {
                     celulas_fora_de_ordem = false;
                 } else if (n == u"c" && linha_aberta) {
                     int coluna = coluna_anterior + 1;
-                    Celula c = ler_celula(x, coluna);
+                    Celula c = ler_celula(x, coluna, valor);
                     if (coluna <= coluna_anterior) celulas_fora_de_ordem = true;
                     coluna_anterior = coluna;
                     if (atual.numero > opcoes.linhas_maximas) {

@@ -111,8 +111,9 @@ struct Linha {
 struct Aba {
     QString nome;
     std::vector<Linha> linhas;  // rows with at least one value, ascending number
-    // 1 + the last row number and the last column index that any cell element
-    // of the sheet had (with or without a value), as far as it was read.
+    // The largest row number and 1 + the largest column index that any cell
+    // element of the sheet had, with or without a value, within the limits:
+    // the sheet's extent as a spreadsheet program would show it.
     int ultima_linha = 0;
     int colunas = 0;
     // Rows past OpcoesXlsx::linhas_maximas held values and were not read.
