@@ -20,9 +20,12 @@ fixed at 2026-09-01 12:00.
 """
 
 import hashlib
+import io
 import json
 import os
+import struct
 import sys
+import zipfile
 
 RAIZ = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -286,7 +289,7 @@ FATURA_IN = (
     + '"","22/08/2026","","Curta"\n'
     + '"Total","","","","","","R$ 302,10"\n'
 )
-caso(IN, "fatura-inter.csv", BOM + FATURA_IN.encode(), IN, {IN: ok([
+caso(IN, "fatura-inter.csv", BOM + FATURA_IN.encode(), IN, {NU: erro(ERRO_NU), IN: ok([
     in_compra("APP Transporte", 23.4, "2026-08-05", "2026-09-10", "4821"),
     in_compra("LOJA X", 40.0, "2026-08-10", "2026-09-10", "4821", atual=1, total=3),
     in_credito("PAGAMENTO RECEBIDO", 1980.0, "2026-08-12", "2026-09-10", "4821"),
@@ -489,6 +492,42 @@ caso(GE, "planilha.ods", "x", GE,
      {GE: erro("Extensão '.ods' não é aceita para este tipo de importação (esperado: .csv, .xlsx).")})
 
 
+# ------------------------------------------------------------ zip safety check
+# Zip files whose central directory declares sizes the entries do not have: the
+# check reads only what is declared and inflates nothing.
+
+ZIPS = []
+
+
+def zip_declarado(nome, entradas):
+    """entradas: (name, content, declared uncompressed size or None)."""
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w", zipfile.ZIP_STORED) as z:
+        for n, conteudo, _ in entradas:
+            z.writestr(n, conteudo)
+    dados = bytearray(buf.getvalue())
+    declarados = [d for _, _, d in entradas]
+    for assinatura, deslocamento in ((b"PK\x03\x04", 22), (b"PK\x01\x02", 24)):
+        pos = 0
+        for d in declarados:
+            pos = dados.index(assinatura, pos)
+            if d is not None:
+                struct.pack_into("<I", dados, pos + deslocamento, d)
+            pos += 4
+    ZIPS.append((nome, bytes(dados)))
+
+
+MIB = 1024 * 1024
+zip_declarado("declarado_150_60.xlsx", [("xl/a.xml", b"<a/>", 150 * MIB), ("xl/b.xml", b"<b/>", 60 * MIB)])
+zip_declarado("declarado_150_50.xlsx", [("xl/a.xml", b"<a/>", 150 * MIB), ("xl/b.xml", b"<b/>", 50 * MIB)])
+zip_declarado("macro.xlsx", [("[Content_Types].xml", b"<Types/>", None), ("xl/vbaProject.bin", b"\x00" * 16, None)])
+zip_declarado("macro_maiusculas.xlsx", [("xl/VBAPROJECT.BIN", b"\x00", None)])
+zip_declarado("bin_sem_vba.xlsx", [("xl/printerSettings1.bin", b"\x00", None), ("xl/workbook.xml", b"<w/>", None)])
+ZIPS.append(("nao_zip.xlsx", b"isto nao e um zip"))
+ZIPS.append(("pk_corrompido.xlsx", b"PK\x03\x04" + b"\x00" * 40))
+ZIPS.append(("vazio.xlsx", b""))
+
+
 def main():
     destino = sys.argv[1] if len(sys.argv) > 1 else os.path.join(RAIZ, "tests", "importadores", "dados")
     for pasta, nome, conteudo, reconhecido_por, importacoes in CASOS:
@@ -500,7 +539,12 @@ def main():
         with open(os.path.join(d, nome + ".esperado.json"), "w", encoding="utf-8") as f:
             json.dump(esperado, f, ensure_ascii=False, indent=1)
             f.write("\n")
-    print("%d casos em %s" % (len(CASOS), destino))
+    d = os.path.join(destino, "base")
+    os.makedirs(d, exist_ok=True)
+    for nome, conteudo in ZIPS:
+        with open(os.path.join(d, nome), "wb") as f:
+            f.write(conteudo)
+    print("%d casos e %d arquivos zip em %s" % (len(CASOS), len(ZIPS), destino))
 
 
 if __name__ == "__main__":

@@ -138,66 +138,69 @@ bool LeitorCsv::proxima(QStringList& campos) {
     const qsizetype n = m_texto.size();
     if (m_pos >= n) return false;
     ++m_numero;
-    enum class Estado { inicio_campo, sem_aspas, entre_aspas, aspa_entre_aspas };
-    Estado estado = Estado::inicio_campo;
-    QString campo;
-    bool registro_vazio = true;
-    while (m_pos < n) {
-        const QChar c = m_texto[m_pos++];
-        const bool quebra = c == u'\n' || c == u'\r';
-        if (quebra && estado != Estado::entre_aspas) {
-            if (c == u'\r' && m_pos < n && m_texto[m_pos] == u'\n') ++m_pos;
-            if (!registro_vazio || estado != Estado::inicio_campo) campos.append(campo);
-            return true;
-        }
-        switch (estado) {
-            case Estado::inicio_campo:
-                registro_vazio = false;
-                if (c == u'"') {
-                    estado = Estado::entre_aspas;
-                } else if (c == m_delimitador) {
-                    campos.append(QString());
-                } else {
-                    campo += c;
-                    estado = Estado::sem_aspas;
-                }
-                break;
-            case Estado::sem_aspas:
-                // A quote inside an unquoted field is an ordinary character.
-                if (c == m_delimitador) {
-                    campos.append(campo);
-                    campo.clear();
-                    estado = Estado::inicio_campo;
-                } else {
-                    campo += c;
-                }
-                break;
-            case Estado::entre_aspas:
-                if (c == u'"')
-                    estado = Estado::aspa_entre_aspas;
-                else
-                    campo += c;
-                break;
-            case Estado::aspa_entre_aspas:
-                if (c == u'"') {
-                    campo += c;
-                    estado = Estado::entre_aspas;
-                } else if (c == m_delimitador) {
-                    campos.append(campo);
-                    campo.clear();
-                    estado = Estado::inicio_campo;
-                } else {
-                    // Text after a closing quote is kept rather than refused,
-                    // as spreadsheet programs do.
-                    campo += c;
-                    estado = Estado::sem_aspas;
-                }
-                break;
-        }
+    const QChar* t = m_texto.data();
+    const QChar d = m_delimitador;
+    const auto quebra = [](QChar c) { return c == u'\n' || c == u'\r'; };
+    const auto pular_quebra = [&] {
+        if (t[m_pos] == u'\r' && m_pos + 1 < n && t[m_pos + 1] == u'\n') ++m_pos;
+        ++m_pos;
+    };
+    // The end of an unquoted run: the next delimiter or line break.
+    const auto fim_sem_aspas = [&](qsizetype p) {
+        while (p < n && t[p] != d && !quebra(t[p])) ++p;
+        return p;
+    };
+    if (quebra(t[m_pos])) {
+        pular_quebra();
+        return true;
     }
-    // End of text: an unclosed quote keeps what it holds.
-    if (!registro_vazio || estado != Estado::inicio_campo) campos.append(campo);
-    return true;
+    QString campo;
+    while (true) {
+        if (m_pos < n && t[m_pos] == u'"') {
+            campo.clear();
+            ++m_pos;
+            while (true) {
+                qsizetype aspa = m_pos;
+                while (aspa < n && t[aspa] != u'"') ++aspa;
+                campo.append(t + m_pos, aspa - m_pos);
+                if (aspa >= n) {
+                    // An unclosed quote keeps what it holds.
+                    m_pos = n;
+                    campos.append(campo);
+                    return true;
+                }
+                m_pos = aspa + 1;
+                if (m_pos < n && t[m_pos] == u'"') {
+                    campo.append(u'"');
+                    ++m_pos;
+                    continue;
+                }
+                break;
+            }
+            // Text after a closing quote is kept rather than refused, as
+            // spreadsheet programs do; quotes there are ordinary characters.
+            const qsizetype fim = fim_sem_aspas(m_pos);
+            campo.append(t + m_pos, fim - m_pos);
+            m_pos = fim;
+            campos.append(campo);
+        } else {
+            // A quote inside an unquoted field is an ordinary character.
+            const qsizetype fim = fim_sem_aspas(m_pos);
+            campos.append(QString(t + m_pos, fim - m_pos));
+            m_pos = fim;
+        }
+        if (m_pos >= n) return true;
+        if (t[m_pos] == d) {
+            ++m_pos;
+            if (m_pos >= n) {
+                campos.append(QString());
+                return true;
+            }
+            continue;
+        }
+        pular_quebra();
+        return true;
+    }
 }
 
 std::vector<QStringList> ler_linhas(QStringView texto, QChar delimitador, qsizetype maximo) {

@@ -2,11 +2,12 @@
 
 #include "common/csv.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <openssl/evp.h>
+#include <openssl/sha.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -105,6 +106,39 @@ QString finalizar(QString s, int max_len) {
         if ((c == u'=' || c == u'+' || c == u'-' || c == u'@') && !numero_negativo(s)) s.prepend(u'\'');
     }
     return cortar_caracteres(s, max_len);
+}
+
+// Digits with at most one point; nothing for anything else.
+std::optional<double> ler_decimal_ascii(std::string ascii) {
+    if (ascii.empty() || ascii.size() > 400) return std::nullopt;
+    bool ponto = false;
+    bool digito = false;
+    for (const char c : ascii) {
+        if (c >= '0' && c <= '9')
+            digito = true;
+        else if (c == '.' && !ponto)
+            ponto = true;
+        else
+            return std::nullopt;
+    }
+    if (!digito) return std::nullopt;
+    if (ascii.front() == '.') ascii.insert(ascii.begin(), '0');
+    double v = 0.0;
+    const auto [fim, erro] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v, std::chars_format::fixed);
+    if (erro != std::errc() || fim != ascii.data() + ascii.size()) return std::nullopt;
+    return v;
+}
+
+// Lower case, at once for Latin-1, through Qt's full case mapping otherwise.
+QString minusculas(QString s) {
+    for (QChar& c : s) {
+        const char16_t u = c.unicode();
+        if (u > 0xFF) return std::move(s).toLower();
+        // Latin-1 capitals (À to Þ, not the multiplication sign) are 32 below
+        // their small letters, as the ASCII ones.
+        if ((u >= u'A' && u <= u'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7)) c = QChar(char16_t(u + 32));
+    }
+    return s;
 }
 
 QString texto_de(const QVariant& valor) {
@@ -267,6 +301,15 @@ QString cortar_caracteres(const QString& s, int max_len) {
 
 TextoSanitizado sanitizar(const QVariant& valor, int max_len) {
     const QString bruto = texto_de(valor);
+    // Most cells are printable Latin-1 without separators (no no-break space,
+    // no soft hyphen), where both forms are the text itself.
+    if (std::all_of(bruto.begin(), bruto.end(), [](QChar c) {
+            const char16_t u = c.unicode();
+            return (u >= 0x20 && u <= 0x7E) || u == u'\t' || (u >= 0xA1 && u <= 0xFF && u != 0xAD);
+        })) {
+        QString t = finalizar(bruto, max_len);
+        return {t, t};
+    }
     QString chave;
     QString texto;
     chave.reserve(bruto.size());
@@ -312,46 +355,44 @@ bool eh_ultimos_digitos_validos(const QVariant& texto) {
 }
 
 std::optional<double> ler_decimal_simples(const QString& texto) {
-    if (texto.isEmpty() || texto.size() > 400) return std::nullopt;
+    if (texto.size() > 400) return std::nullopt;
     std::string ascii;
-    ascii.reserve(texto.size() + 1);
-    bool ponto = false;
-    bool digito = false;
+    ascii.reserve(size_t(texto.size()));
     for (const QChar c : texto) {
-        if (eh_digito(c)) {
-            digito = true;
-        } else if (c == u'.' && !ponto) {
-            ponto = true;
-        } else {
-            return std::nullopt;
-        }
+        if (c.unicode() >= 0x80) return std::nullopt;
         ascii += char(c.unicode());
     }
-    if (!digito) return std::nullopt;
-    if (ascii.front() == '.') ascii.insert(ascii.begin(), '0');
-    double v = 0.0;
-    const auto [fim, erro] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v, std::chars_format::fixed);
-    if (erro != std::errc() || fim != ascii.data() + ascii.size()) return std::nullopt;
-    return v;
+    return ler_decimal_ascii(ascii);
 }
 
 std::optional<double> ler_valor_brl(const QString& bruto) {
-    QString s = bruto.trimmed();
-    s.remove(QStringLiteral("R$"));
-    s.removeIf([](QChar c) { return c.isSpace(); });
-    if (s.isEmpty()) return 0.0;
-    const bool negativo = s.startsWith(u'-');
-    qsizetype i = 0;
-    while (i < s.size() && s[i] == u'-') ++i;
-    if (i < s.size() && s[i] == u'+') ++i;
-    s = s.mid(i);
-    if (s.contains(u',') && s.contains(u'.')) {
-        s.remove(u'.');
-        s.replace(u',', u'.');
-    } else {
-        s.replace(u',', u'.');
+    // One pass: "R$" and white space dropped, everything else kept as ASCII;
+    // any other character makes the text unreadable.
+    std::string s;
+    s.reserve(size_t(bruto.size()));
+    for (qsizetype i = 0; i < bruto.size(); ++i) {
+        const QChar c = bruto[i];
+        if (c.isSpace()) continue;
+        if (c == u'R' && i + 1 < bruto.size() && bruto[i + 1] == u'$') {
+            ++i;
+            continue;
+        }
+        if (c.unicode() >= 0x80) return std::nullopt;
+        s += char(c.unicode());
     }
-    const std::optional<double> v = ler_decimal_simples(s);
+    if (s.empty()) return 0.0;
+    size_t i = 0;
+    const bool negativo = s[0] == '-';
+    while (i < s.size() && s[i] == '-') ++i;
+    if (i < s.size() && s[i] == '+') ++i;
+    s.erase(0, i);
+    if (s.find(',') != std::string::npos && s.find('.') != std::string::npos) {
+        std::erase(s, '.');
+        std::replace(s.begin(), s.end(), ',', '.');
+    } else {
+        std::replace(s.begin(), s.end(), ',', '.');
+    }
+    const std::optional<double> v = ler_decimal_ascii(s);
     if (!v) return std::nullopt;
     return negativo ? -*v : *v;
 }
@@ -373,39 +414,80 @@ double parse_valor_brl(const QVariant& texto) {
 }
 
 QString sha256_hex(const QString& texto, int tamanho) {
-    return QString::fromLatin1(QCryptographicHash::hash(texto.toUtf8(), QCryptographicHash::Sha256).toHex())
-        .left(tamanho);
+    // OpenSSL's digest uses the processor's SHA instructions: a key per record
+    // of a 50,000-line file must stay cheap.
+    // The algorithm is fetched once and each thread keeps one context.
+    static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    thread_local const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    const QByteArray utf8 = texto.toUtf8();
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    unsigned int tamanho_digest = 0;
+    if (!sha256 || !ctx || EVP_DigestInit_ex2(ctx.get(), sha256, nullptr) != 1 ||
+        EVP_DigestUpdate(ctx.get(), utf8.constData(), size_t(utf8.size())) != 1 ||
+        EVP_DigestFinal_ex(ctx.get(), digest, &tamanho_digest) != 1)
+        throw Erro(QStringLiteral("Não consegui calcular a chave de importação (SHA-256)."));
+    static constexpr char hex[] = "0123456789abcdef";
+    tamanho = std::clamp(tamanho, 0, 2 * SHA256_DIGEST_LENGTH);
+    QString r(tamanho, Qt::Uninitialized);
+    for (int i = 0; i < tamanho; ++i) r[i] = QLatin1Char(hex[(digest[i / 2] >> (i % 2 ? 0 : 4)) & 0xF]);
+    return r;
 }
 
 namespace {
 
-QString parte_chave(const QString& s) {
-    return s.trimmed().toLower();
-}
-
-QString valor_com_duas_casas(double valor) {
+void acrescentar_valor(QString& k, double valor) {
     // Correctly rounded and locale-free, with the sign of a negative zero kept,
     // as the keys of earlier imports were written.
     char buf[400];
     const auto r = std::to_chars(buf, buf + sizeof buf, valor, std::chars_format::fixed, 2);
-    return QString::fromLatin1(buf, r.ptr - buf);
+    k += QLatin1StringView(buf, r.ptr - buf);
+}
+
+// "fonte|cartao|descricao" of both keys, in one buffer: the description with
+// its white space runs made single spaces. The caller lower-cases the whole key,
+// which leaves the digits and signs of the other parts as they are.
+QString inicio_chave(const QString& fonte, const QString& cartao_nome, const QString& descricao) {
+    QString k;
+    k.reserve(fonte.size() + cartao_nome.size() + descricao.size() + 40);
+    k += QStringView(fonte).trimmed();
+    k += u'|';
+    k += QStringView(cartao_nome).trimmed();
+    k += u'|';
+    bool espaco = false;
+    for (const QChar c : QStringView(descricao).trimmed()) {
+        if (c.isSpace()) {
+            espaco = true;
+            continue;
+        }
+        if (espaco) k += u' ';
+        espaco = false;
+        k += c;
+    }
+    return k;
 }
 
 }  // namespace
 
 QString gerar_origem_import_id(const QString& fonte, const QString& cartao_nome, const QString& descricao,
                                const QString& data, double valor, int parcela_atual, int parcelas_total) {
-    const QStringList partes = {
-        parte_chave(fonte),          parte_chave(cartao_nome),       descricao.toLower().simplified(), data,
-        valor_com_duas_casas(valor), QString::number(parcela_atual), QString::number(parcelas_total)};
-    return sha256_hex(partes.join(u'|'), 24);
+    QString k = inicio_chave(fonte, cartao_nome, descricao);
+    k += u'|';
+    k += data;
+    k += u'|';
+    acrescentar_valor(k, valor);
+    k += u'|';
+    k += QString::number(parcela_atual);
+    k += u'|';
+    k += QString::number(parcelas_total);
+    return sha256_hex(minusculas(std::move(k)), 24);
 }
 
 QString gerar_grupo_parcelamento_estavel(const QString& fonte, const QString& cartao_nome, const QString& descricao,
                                          int parcelas_total) {
-    const QStringList partes = {parte_chave(fonte), parte_chave(cartao_nome), descricao.toLower().simplified(),
-                                QString::number(parcelas_total)};
-    return sha256_hex(partes.join(u'|'), 12);
+    QString k = inicio_chave(fonte, cartao_nome, descricao);
+    k += u'|';
+    k += QString::number(parcelas_total);
+    return sha256_hex(minusculas(std::move(k)), 12);
 }
 
 Parcela extrair_parcela(const QString& titulo) {
@@ -414,6 +496,10 @@ Parcela extrair_parcela(const QString& titulo) {
                        "\\s*([0-9]{1,3})\\s*\\z"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     const QString t = titulo.trimmed();
+    // Every suffix ends in a digit: most titles are done without the pattern.
+    if (t.isEmpty() || !eh_digito(t.back()) ||
+        (!t.contains(u'/') && !t.contains(QLatin1StringView("de"), Qt::CaseInsensitive)))
+        return {t, 1, 1};
     const QRegularExpressionMatch m = sufixo.match(t);
     if (!m.hasMatch()) return {t, 1, 1};
     const int atual = m.captured(1).toInt();
@@ -431,7 +517,24 @@ Parcela extrair_parcela(const QString& titulo) {
 }
 
 QString normalizar(const QVariant& valor, bool colapsar_espacos) {
-    const QString decomposto = texto_de(valor).normalized(QString::NormalizationForm_KD);
+    QString texto = texto_de(valor);
+    // ASCII and the accented letters of Portuguese decompose into a base
+    // letter and marks only: those are mapped at once.
+    static const QString acentuadas = QStringLiteral("áàâãäéèêëíìîïóòôõöúùûüçñÁÀÂÃÄÉÈÊËÍÌÎÏÓÒÔÕÖÚÙÛÜÇÑ");
+    static const QString bases = QStringLiteral("aaaaaeeeeiiiiooooouuuucnAAAAAEEEEIIIIOOOOOUUUUCN");
+    bool simples = true;
+    for (QChar& c : texto) {
+        if (c.unicode() < 0x80) continue;
+        const qsizetype i = acentuadas.indexOf(c);
+        if (i < 0) {
+            simples = false;
+            break;
+        }
+        c = bases[i];
+    }
+    if (simples) return minusculas(colapsar_espacos ? texto.simplified() : texto.trimmed());
+    texto = texto_de(valor);
+    const QString decomposto = texto.normalized(QString::NormalizationForm_KD);
     QString s;
     s.reserve(decomposto.size());
     for (const QChar c : decomposto)
@@ -444,10 +547,17 @@ QString data_iso_valida(int ano, int mes, int dia) {
     if (ano < 1 || ano > 9999) return QString();
     const QDate d(ano, mes, dia);
     if (!d.isValid()) return QString();
-    return QStringLiteral("%1-%2-%3")
-        .arg(ano, 4, 10, QLatin1Char('0'))
-        .arg(mes, 2, 10, QLatin1Char('0'))
-        .arg(dia, 2, 10, QLatin1Char('0'));
+    const char16_t r[10] = {char16_t(u'0' + ano / 1000),
+                            char16_t(u'0' + ano / 100 % 10),
+                            char16_t(u'0' + ano / 10 % 10),
+                            char16_t(u'0' + ano % 10),
+                            u'-',
+                            char16_t(u'0' + mes / 10),
+                            char16_t(u'0' + mes % 10),
+                            u'-',
+                            char16_t(u'0' + dia / 10),
+                            char16_t(u'0' + dia % 10)};
+    return QString(reinterpret_cast<const QChar*>(r), 10);
 }
 
 bool tem_forma_iso(const QString& t) {

@@ -9,6 +9,8 @@
 #include <charconv>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace ourivel::importadores::generico_tabela {
 
@@ -45,45 +47,139 @@ QRegularExpression regex(const char* padrao) {
                                                              QRegularExpression::UseUnicodePropertiesOption);
 }
 
+// The keyword rules run on the normalised description as bytes: ASCII kept,
+// other letters and digits as "a" (still word characters), anything else as a
+// space.
+std::string para_regras(const QString& normalizada) {
+    std::string r(size_t(normalizada.size()), ' ');
+    for (qsizetype i = 0; i < normalizada.size(); ++i) {
+        const QChar c = normalizada[i];
+        r[size_t(i)] = c.unicode() < 0x80 ? char(c.unicode()) : (c.isLetterOrNumber() ? 'a' : ' ');
+    }
+    return r;
+}
+
+// Word characters for the keyword rules' word boundaries.
+bool letra(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool contem(std::string_view t, std::string_view s) {
+    return t.find(s) != std::string_view::npos;
+}
+
+// `s` at a word start (`inicio`) and/or a word end (`fim`), anywhere in `t`;
+// the position after the first such occurrence, or npos.
+size_t achar(std::string_view t, std::string_view s, bool inicio, bool fim, size_t de = 0) {
+    for (size_t p = t.find(s, de); p != std::string_view::npos; p = t.find(s, p + 1)) {
+        const size_t depois = p + s.size();
+        if (inicio && p > 0 && letra(t[p - 1])) continue;
+        if (fim && depois < t.size() && letra(t[depois])) continue;
+        return depois;
+    }
+    return std::string_view::npos;
+}
+
+bool palavra(std::string_view t, std::string_view s) {
+    return achar(t, s, true, true) != std::string_view::npos;
+}
+
+// The word `w` and then, after nothing but non-word characters, `seguinte`.
+bool palavra_seguida_de(std::string_view t, std::string_view w, std::string_view seguinte) {
+    for (size_t p = achar(t, w, true, true); p != std::string_view::npos; p = achar(t, w, true, true, p)) {
+        size_t q = p;
+        while (q < t.size() && !letra(t[q])) ++q;
+        if (t.substr(q).starts_with(seguinte)) return true;
+    }
+    return false;
+}
+
+bool algum(std::string_view t, std::initializer_list<std::string_view> partes) {
+    return std::any_of(partes.begin(), partes.end(), [&](std::string_view p) { return contem(t, p); });
+}
+
 struct PalavraChave {
-    QRegularExpression padrao;
+    bool (*casa)(std::string_view);
     const char* categoria;
     const QString& tipo;
     bool pago;
 };
 
-// Tried in order on the normalised description; the first match classifies.
+// Tried in order on the normalised description (lower case, accents removed,
+// one space between words); the first rule that holds classifies.
 const std::vector<PalavraChave>& palavras_chave() {
+    using V = std::string_view;
+    using L = std::string_view;
     static const std::vector<PalavraChave> tabela = {
-        {regex("compra\\s+no\\s+debito"), "Compra no débito", TIPO_DESPESA, true},
-        {regex("debito\\s+automatico"), "Débito automático", TIPO_DESPESA, true},
-        {regex("debito\\s+em\\s+conta"), "Débito em conta", TIPO_DESPESA, true},
-        {regex("\\bpix\\b\\W*enviad|enviad[oa]\\s+pelo\\s+pix|transferencia\\s+enviada\\s+pelo\\s+pix"), "Pix enviado",
-         TIPO_MOVIMENTACAO, false},
-        {regex("\\bpix\\b\\W*recebid|recebid[oa]\\s+pelo\\s+pix|transferencia\\s+recebida\\s+pelo\\s+pix"),
+        {[](V t) { return contem(t, L("compra no debito")); }, "Compra no débito", TIPO_DESPESA, true},
+        {[](V t) { return contem(t, L("debito automatico")); }, "Débito automático", TIPO_DESPESA, true},
+        {[](V t) { return contem(t, L("debito em conta")); }, "Débito em conta", TIPO_DESPESA, true},
+        {[](V t) {
+             return palavra_seguida_de(t, L("pix"), L("enviad")) ||
+                    algum(t, {"enviado pelo pix", "enviada pelo pix", "transferencia enviada pelo pix"});
+         },
+         "Pix enviado", TIPO_MOVIMENTACAO, false},
+        {[](V t) {
+             return palavra_seguida_de(t, L("pix"), L("recebid")) ||
+                    algum(t, {"recebido pelo pix", "recebida pelo pix", "transferencia recebida pelo pix"});
+         },
          "Pix recebido", TIPO_MOVIMENTACAO, false},
-        {regex("transferencia\\s+enviad|\\b(?:ted|doc)\\b\\W*enviad"), "Transferência enviada", TIPO_MOVIMENTACAO,
-         false},
-        {regex("transferencia\\s+recebid|\\b(?:ted|doc)\\b\\W*recebid"), "Transferência recebida", TIPO_MOVIMENTACAO,
-         false},
-        {regex("pagamento\\s+de\\s+fatura|pagamento\\s+recebido|pagamento\\s+efetuado|pagto\\s+fatura"),
+        {[](V t) {
+             return contem(t, L("transferencia enviad")) || palavra_seguida_de(t, L("ted"), L("enviad")) ||
+                    palavra_seguida_de(t, L("doc"), L("enviad"));
+         },
+         "Transferência enviada", TIPO_MOVIMENTACAO, false},
+        {[](V t) {
+             return contem(t, L("transferencia recebid")) || palavra_seguida_de(t, L("ted"), L("recebid")) ||
+                    palavra_seguida_de(t, L("doc"), L("recebid"));
+         },
+         "Transferência recebida", TIPO_MOVIMENTACAO, false},
+        {[](V t) {
+             return algum(t, {"pagamento de fatura", "pagamento recebido", "pagamento efetuado", "pagto fatura"});
+         },
          "Pagamento de fatura", TIPO_MOVIMENTACAO, false},
-        {regex("estorno|reembolso|devolucao"), "Crédito/estorno", TIPO_MOVIMENTACAO, false},
-        {regex("resgate"), "Resgate RDB", TIPO_MOVIMENTACAO, false},
-        {regex("aplicacao"), "Aplicação RDB", TIPO_MOVIMENTACAO, false},
-        {regex("compra\\s+de\\s+(?:acoes|bdr|etf|fii|cripto|titulo)"), "Compra de investimento", TIPO_MOVIMENTACAO,
-         false},
-        {regex("rendimento|juros\\s+sobre|remuneracao"), "Rendimento", TIPO_MOVIMENTACAO, false},
-        {regex("credito\\s+em\\s+conta|deposito"), "Crédito em conta", TIPO_MOVIMENTACAO, false},
-        {regex("\\bboleto\\b"), "Boleto", TIPO_DESPESA, true},
-        {regex("saque"), "Saque", TIPO_DESPESA, true},
-        {regex("anuidade"), "Anuidade", TIPO_DESPESA, false},
-        {regex("mensalidade|tarifa|taxa\\s+de"), "Tarifa/mensalidade", TIPO_DESPESA, true},
+        {[](V t) {
+             return algum(t, {"estorno", "reembolso", "devolucao"});
+         },
+         "Crédito/estorno", TIPO_MOVIMENTACAO, false},
+        {[](V t) { return contem(t, L("resgate")); }, "Resgate RDB", TIPO_MOVIMENTACAO, false},
+        {[](V t) { return contem(t, L("aplicacao")); }, "Aplicação RDB", TIPO_MOVIMENTACAO, false},
+        {[](V t) {
+             return algum(t, {"compra de acoes", "compra de bdr", "compra de etf", "compra de fii", "compra de cripto",
+                              "compra de titulo"});
+         },
+         "Compra de investimento", TIPO_MOVIMENTACAO, false},
+        {[](V t) {
+             return algum(t, {"rendimento", "juros sobre", "remuneracao"});
+         },
+         "Rendimento", TIPO_MOVIMENTACAO, false},
+        {[](V t) {
+             return algum(t, {"credito em conta", "deposito"});
+         },
+         "Crédito em conta", TIPO_MOVIMENTACAO, false},
+        {[](V t) { return palavra(t, L("boleto")); }, "Boleto", TIPO_DESPESA, true},
+        {[](V t) { return contem(t, L("saque")); }, "Saque", TIPO_DESPESA, true},
+        {[](V t) { return contem(t, L("anuidade")); }, "Anuidade", TIPO_DESPESA, false},
+        {[](V t) {
+             return algum(t, {"mensalidade", "tarifa", "taxa de"});
+         },
+         "Tarifa/mensalidade", TIPO_DESPESA, true},
         // "mora" only as a word: a shop called "Moraes" is no late-payment charge.
-        {regex("juros|multa|encargo|\\bmora\\b|\\biof\\b"), "Juros/encargo", TIPO_DESPESA, false},
-        {regex("compra\\b|\\bcompras\\b"), "Compra", TIPO_DESPESA, false},
+        {[](V t) {
+             return algum(t, {"juros", "multa", "encargo"}) || palavra(t, L("mora")) || palavra(t, L("iof"));
+         },
+         "Juros/encargo", TIPO_DESPESA, false},
+        {[](V t) { return achar(t, L("compra"), false, true) != std::string_view::npos || palavra(t, L("compras")); },
+         "Compra", TIPO_DESPESA, false},
     };
     return tabela;
+}
+
+// Summary lines (totals, balances, limits) are no transactions.
+bool linha_de_resumo(std::string_view t) {
+    for (std::string_view inicio : {"total", "subtotal", "saldo", "resumo", "limite"})
+        if (t.starts_with(inicio) && (t.size() == inicio.size() || !letra(t[inicio.size()]))) return true;
+    return false;
 }
 
 // A header naming another currency: the value column is then looked for
@@ -127,25 +223,47 @@ public:
     virtual bool proxima(LinhaTabela& linha) = 0;
 };
 
+// Rows are kept as they are parsed, up to a bound, so the passes over a
+// table of ordinary size parse it once; a file of more rows than that (blank
+// lines, mostly) is parsed again on each pass instead of held whole.
 class LinhasCsv : public Linhas {
 public:
     explicit LinhasCsv(QString texto) : m_texto(std::move(texto)), m_delimitador(csv::escolher_delimitador(m_texto)) {
-        reiniciar();
+        m_leitor.emplace(m_texto, m_delimitador);
     }
-    void reiniciar() override { m_leitor.emplace(m_texto, m_delimitador); }
+    void reiniciar() override {
+        m_pos = 0;
+        if (!m_guardar) m_leitor.emplace(m_texto, m_delimitador);
+    }
     bool proxima(LinhaTabela& linha) override {
+        // While rows are kept, the parser stands just after the last kept row.
+        if (m_pos < m_guardadas.size()) {
+            linha = m_guardadas[m_pos++];
+            return true;
+        }
         if (!m_leitor->proxima(m_campos)) return false;
+        ++m_pos;
         linha.clear();
         linha.reserve(m_campos.size());
         for (const QString& c : m_campos) linha.append(c);
+        if (m_guardar && m_guardadas.size() < MAXIMO_GUARDADAS) {
+            m_guardadas.push_back(linha);
+        } else if (m_guardar) {
+            m_guardar = false;
+            std::vector<LinhaTabela>().swap(m_guardadas);
+        }
         return true;
     }
 
 private:
+    static constexpr size_t MAXIMO_GUARDADAS = 2 * size_t(LINHAS_MAXIMAS);
     QString m_texto;
     QChar m_delimitador;
     std::optional<csv::LeitorCsv> m_leitor;
     QStringList m_campos;
+    std::vector<LinhaTabela> m_guardadas;
+    bool m_guardar = true;
+    size_t m_pos = 0;
 };
 
 class LinhasMemoria : public Linhas {
@@ -227,8 +345,11 @@ struct ContagemMarcas {
             ++virgula_decimal;
         } else if (ponto > virgula) {
             // "1,234.56" or "12.5": a point that is no thousands grouping.
-            static const QRegularExpression milhar(QStringLiteral("\\.[0-9]{3}(?![0-9])"));
-            if (virgula >= 0 || !milhar.match(t, ponto).hasMatch()) ++ponto_decimal;
+            const QStringView depois = QStringView(t).sliced(ponto + 1);
+            const bool tres_digitos = depois.size() >= 3 &&
+                                      std::all_of(depois.begin(), depois.begin() + 3, eh_digito) &&
+                                      (depois.size() == 3 || !eh_digito(depois[3]));
+            if (virgula >= 0 || !tres_digitos) ++ponto_decimal;
         }
     }
     bool milhar_com_ponto() const { return virgula_decimal > 0 && ponto_decimal == 0; }
@@ -236,6 +357,7 @@ struct ContagemMarcas {
 
 // Current and total from an instalment column ("3/10", "3 de 10").
 std::optional<Parcela> parcela_da_coluna(const QString& texto) {
+    if (!std::any_of(texto.begin(), texto.end(), eh_digito)) return std::nullopt;
     static const QRegularExpression padrao =
         regex("(?<![0-9])([0-9]{1,3})\\s*(?:/|\\s+de\\s+)\\s*([0-9]{1,3})(?![0-9])");
     const QRegularExpressionMatch m = padrao.match(texto);
@@ -265,6 +387,17 @@ struct CartaoNaDescricao {
     QString descricao;
 };
 std::optional<CartaoNaDescricao> cartao_na_descricao(const QString& descricao) {
+    // Four digits are needed whatever the marker: most descriptions stop here.
+    qsizetype seguidos = 0;
+    bool quatro = false;
+    for (const QChar c : descricao) {
+        seguidos = eh_digito(c) ? seguidos + 1 : 0;
+        if (seguidos == 4) {
+            quatro = true;
+            break;
+        }
+    }
+    if (!quatro) return std::nullopt;
     static const QRegularExpression padrao =
         regex("(?:\\x{2022}{4}|\\*{4}|finalizado|final|terminad[oa]\\s+em)(?:\\s+em)?\\s*n?[º°o.]?\\s*([0-9]{4})\\b");
     const QRegularExpressionMatch m = padrao.match(descricao);
@@ -273,6 +406,53 @@ std::optional<CartaoNaDescricao> cartao_na_descricao(const QString& descricao) {
     const QString depois = descricao.mid(m.capturedEnd(0));
     QString resto = aparar_separadores(antes) + u' ' + aparar_separadores(depois);
     return CartaoNaDescricao{m.captured(1), aparar_separadores(resto)};
+}
+
+// The accepted date forms, in the order they are tried: the separator, where
+// the year stands, and whether it has two digits.
+struct FormaData {
+    QChar separador;
+    bool ano_primeiro;
+    bool ano_curto;
+};
+constexpr FormaData FORMAS_DATA[] = {
+    {u'/', false, false}, {u'-', true, false}, {u'-', false, false},
+    {u'.', false, false}, {u'/', false, true}, {u'/', true, false},
+};
+
+bool digitos(QStringView s, qsizetype minimo, qsizetype maximo) {
+    return s.size() >= minimo && s.size() <= maximo && std::all_of(s.begin(), s.end(), eh_digito);
+}
+
+// Day and month of one or two digits, as the banks write them; a two-digit
+// year 00 to 68 is in this century and 69 to 99 in the last.
+QString ler_data(QStringView t, const FormaData& f) {
+    const qsizetype a = t.indexOf(f.separador);
+    const qsizetype b = a < 0 ? -1 : t.indexOf(f.separador, a + 1);
+    if (b < 0 || t.indexOf(f.separador, b + 1) >= 0) return QString();
+    const QStringView p1 = t.first(a);
+    const QStringView p2 = t.sliced(a + 1, b - a - 1);
+    const QStringView p3 = t.sliced(b + 1);
+    const QStringView ano = f.ano_primeiro ? p1 : p3;
+    const QStringView dia = f.ano_primeiro ? p3 : p1;
+    const qsizetype digitos_ano = f.ano_curto ? 2 : 4;
+    if (!digitos(ano, digitos_ano, digitos_ano) || !digitos(p2, 1, 2) || !digitos(dia, 1, 2)) return QString();
+    int a_ = ano.toInt();
+    if (f.ano_curto) a_ += a_ <= 68 ? 2000 : 1900;
+    return data_iso_valida(a_, p2.toInt(), dia.toInt());
+}
+
+// "1.234" or "12.345.678": points between groups of three digits.
+bool grupos_de_milhar(QStringView t) {
+    const QList<QStringView> grupos = t.split(u'.');
+    if (grupos.size() < 2 || !digitos(grupos.front(), 1, 3)) return false;
+    return std::all_of(grupos.begin() + 1, grupos.end(), [](QStringView g) { return digitos(g, 3, 3); });
+}
+
+Classificacao classificar_regras(std::string_view regras) {
+    for (const PalavraChave& p : palavras_chave())
+        if (p.casa(regras)) return {QString::fromUtf8(p.categoria), p.tipo, p.pago};
+    return {};
 }
 
 }  // namespace
@@ -333,30 +513,8 @@ QString _converter_data(const QVariant& celula) {
     QString t = celula.toString().trimmed();
     const qsizetype espaco = t.indexOf(u' ');
     if (espaco >= 0) t.truncate(espaco);
-    // Day and month of one or two digits, as the bank writes them.
-    static const QString D = QStringLiteral("(3[01]|[12][0-9]|0[1-9]|[1-9])");
-    static const QString M = QStringLiteral("(1[0-2]|0[1-9]|[1-9])");
-    struct Forma {
-        QRegularExpression padrao;
-        int ano, mes, dia;  // capture groups
-        bool ano_curto;
-    };
-    static const std::vector<Forma> formas = {
-        {QRegularExpression("^" + D + "/" + M + "/([0-9]{4})$"), 3, 2, 1, false},
-        {QRegularExpression("^([0-9]{4})-" + M + "-" + D + "$"), 1, 2, 3, false},
-        {QRegularExpression("^" + D + "-" + M + "-([0-9]{4})$"), 3, 2, 1, false},
-        {QRegularExpression("^" + D + "\\." + M + "\\.([0-9]{4})$"), 3, 2, 1, false},
-        {QRegularExpression("^" + D + "/" + M + "/([0-9]{2})$"), 3, 2, 1, true},
-        {QRegularExpression("^([0-9]{4})/" + M + "/" + D + "$"), 1, 2, 3, false},
-    };
-    for (const Forma& f : formas) {
-        const QRegularExpressionMatch m = f.padrao.match(t);
-        if (!m.hasMatch()) continue;
-        int ano = m.captured(f.ano).toInt();
-        if (f.ano_curto) ano += ano <= 68 ? 2000 : 1900;
-        const QString iso = data_iso_valida(ano, m.captured(f.mes).toInt(), m.captured(f.dia).toInt());
-        if (!iso.isEmpty()) return iso;
-    }
+    for (const FormaData& f : FORMAS_DATA)
+        if (const QString iso = ler_data(t, f); !iso.isEmpty()) return iso;
     return QString();
 }
 
@@ -404,20 +562,17 @@ std::optional<double> _converter_valor(const QVariant& celula, bool milhar_com_p
         t.replace(u',', u'.');
     } else if (ponto > virgula) {
         t.remove(u',');
-        static const QRegularExpression milhares(QStringLiteral("^[0-9]{1,3}(?:\\.[0-9]{3})+$"));
-        if (milhar_com_ponto && milhares.match(t).hasMatch()) t.remove(u'.');
+        if (milhar_com_ponto && grupos_de_milhar(t)) t.remove(u'.');
     }
-    static const QRegularExpression numero(QStringLiteral("^[0-9]*\\.?[0-9]+$"));
-    if (!numero.match(t).hasMatch()) return std::nullopt;
+    // Digits with at most one point, never a point at the end.
+    if (t.endsWith(u'.')) return std::nullopt;
     const std::optional<double> v = ler_decimal_simples(t);
     if (!v) return std::nullopt;
     return negativo ? -*v : *v;
 }
 
 Classificacao _classificar(const QString& descricao_normalizada) {
-    for (const PalavraChave& p : palavras_chave())
-        if (p.padrao.match(descricao_normalizada).hasMatch()) return {QString::fromUtf8(p.categoria), p.tipo, p.pago};
-    return {};
+    return classificar_regras(para_regras(descricao_normalizada));
 }
 
 bool detectar(const QString&) {
@@ -487,7 +642,8 @@ ResultadoImportacao importar(const QString& caminho) {
         if (data.isEmpty()) continue;
         const QVariant descricao_bruta = celula_em(linha, c_descricao);
         const QString descricao_normalizada = _normalizar(descricao_bruta);
-        if (resumo.match(descricao_normalizada).hasMatch()) continue;
+        const std::string regras = para_regras(descricao_normalizada);
+        if (linha_de_resumo(regras)) continue;
 
         std::optional<double> valor;
         if (c_valor >= 0) valor = _converter_valor(celula_em(linha, c_valor), marcas_valor.milhar_com_ponto());
@@ -508,7 +664,8 @@ ResultadoImportacao importar(const QString& caminho) {
             parcela = *p;
         } else {
             parcela = extrair_parcela(descricao.texto);
-            descricao = {parcela.titulo, extrair_parcela(descricao.chave).titulo};
+            descricao = {parcela.titulo,
+                         descricao.chave == descricao.texto ? parcela.titulo : extrair_parcela(descricao.chave).titulo};
         }
         // A current instalment outside 1..total would project instalments that
         // do not exist; such a text is no instalment.
@@ -532,7 +689,7 @@ ResultadoImportacao importar(const QString& caminho) {
         if (c_identificador >= 0 && !identificador.isEmpty())
             chave = sha256_hex(QStringLiteral("generico_tabela:") + identificador, 24);
 
-        Classificacao classe = _classificar(descricao_normalizada);
+        Classificacao classe = classificar_regras(regras);
         const bool classificado = !classe.categoria.isEmpty();
         if (!classificado) {
             ++nao_classificados;

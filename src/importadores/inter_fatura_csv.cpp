@@ -30,7 +30,30 @@ bool forma_data_br(const QString& t) {
 // The ISO date of a dd/mm/yyyy text that the calendar has; empty otherwise.
 QString data_iso_br(const QString& t) {
     if (!forma_data_br(t)) return QString();
-    return data_iso_valida(t.mid(6, 4).toInt(), t.mid(3, 2).toInt(), t.left(2).toInt());
+    const auto n = [&](int de, int ate) {
+        int v = 0;
+        for (int i = de; i < ate; ++i) v = v * 10 + (t[i].unicode() - u'0');
+        return v;
+    };
+    return data_iso_valida(n(6, 10), n(3, 5), n(0, 2));
+}
+
+// Every run of hyphens, points, commas, asterisks and white space becomes one
+// space: "APP*Transporte" is "APP Transporte".
+QString separadores_como_espaco(const QString& texto) {
+    QString r;
+    r.reserve(texto.size());
+    bool em_run = false;
+    for (const QChar c : texto) {
+        if (c == u'-' || c == u'.' || c == u',' || c == u'*' || c.isSpace()) {
+            if (!em_run) r += u' ';
+            em_run = true;
+        } else {
+            r += c;
+            em_run = false;
+        }
+    }
+    return r.trimmed();
 }
 
 }  // namespace
@@ -104,8 +127,6 @@ ResultadoImportacao importar(const QString& caminho) {
                            "encontrei."));
     const auto [vencimento, cartao] = _extrair_vencimento_e_cartao(primeiras, datas_compras);
 
-    static const QRegularExpression separadores(QStringLiteral("[-.,*\\s]+"),
-                                                QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression parcela_tipo(
         QStringLiteral("parcela\\s+([0-9]{1,3})\\s*/\\s*([0-9]{1,3})"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
@@ -130,7 +151,7 @@ ResultadoImportacao importar(const QString& caminho) {
                             .arg(data_bruta);
             continue;
         }
-        const TextoSanitizado descricao = sanitizar(QString(linha[3]).replace(separadores, QStringLiteral(" ")));
+        const TextoSanitizado descricao = sanitizar(separadores_como_espaco(linha[3]));
         if (descricao.texto.isEmpty()) {
             r.avisos << QStringLiteral("Linha %1: sem descrição, ignorada.").arg(numero);
             continue;
@@ -162,7 +183,9 @@ ResultadoImportacao importar(const QString& caminho) {
             l.tipo = TIPO_DESPESA;
             l.valor = std::abs(valor);
             l.categoria = QStringLiteral("Cartão");
-            const QRegularExpressionMatch m = parcela_tipo.match(linha[5]);
+            const QRegularExpressionMatch m = linha[5].contains(QStringLiteral("parcela"), Qt::CaseInsensitive)
+                                                  ? parcela_tipo.match(linha[5])
+                                                  : QRegularExpressionMatch();
             if (m.hasMatch()) {
                 const int atual = m.captured(1).toInt();
                 const int total = m.captured(2).toInt();

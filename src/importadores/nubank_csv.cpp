@@ -14,7 +14,12 @@ namespace {
 // The calendar date of a yyyy-mm-dd text, or empty.
 QString data_iso_do_texto(const QString& t) {
     if (!tem_forma_iso(t)) return QString();
-    return data_iso_valida(t.left(4).toInt(), t.mid(5, 2).toInt(), t.mid(8, 2).toInt());
+    const auto n = [&](int de, int ate) {
+        int v = 0;
+        for (int i = de; i < ate; ++i) v = v * 10 + (t[i].unicode() - u'0');
+        return v;
+    };
+    return data_iso_valida(n(0, 4), n(5, 7), n(8, 10)).isEmpty() ? QString() : t;
 }
 
 }  // namespace
@@ -89,7 +94,7 @@ ResultadoImportacao importar(const QString& caminho) {
             continue;
         }
         const Parcela parcela = extrair_parcela(titulo.texto);
-        const QString chave = extrair_parcela(titulo.chave).titulo;
+        const QString chave = titulo.chave == titulo.texto ? parcela.titulo : extrair_parcela(titulo.chave).titulo;
         Lancamento l{.tipo = TIPO_DESPESA, .descricao = parcela.titulo, .valor = valor, .data = data, .fonte = FONTE};
         if (valor < 0) {
             l.tipo = TIPO_MOVIMENTACAO;

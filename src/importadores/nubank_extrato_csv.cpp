@@ -29,17 +29,25 @@ const std::pair<const char*, const char*> PREFIXOS[] = {
     {"valor adicionado", "Valor adicionado (Pix no crédito)"},
 };
 
-bool so_digitos(const QString& s) {
-    return !s.isEmpty() && std::all_of(s.begin(), s.end(), eh_digito);
-}
-
 // dd/mm/yyyy with one- or two-digit day and month and a four-digit year: a
 // two-digit year ("26") would otherwise be stored as the year 26.
 QString ler_data(const QString& bruta) {
-    const QStringList partes = bruta.split(u'/');
-    if (partes.size() != 3 || !std::all_of(partes.begin(), partes.end(), so_digitos)) return QString();
-    if (partes[0].size() > 2 || partes[1].size() > 2 || partes[2].size() != 4) return QString();
-    return data_iso_valida(partes[2].toInt(), partes[1].toInt(), partes[0].toInt());
+    int partes[3] = {0, 0, 0};
+    int digitos[3] = {0, 0, 0};
+    int k = 0;
+    for (const QChar c : bruta) {
+        if (c == u'/') {
+            if (++k > 2) return QString();
+        } else if (eh_digito(c)) {
+            if (++digitos[k] > 4) return QString();
+            partes[k] = partes[k] * 10 + (c.unicode() - u'0');
+        } else {
+            return QString();
+        }
+    }
+    if (k != 2 || digitos[0] < 1 || digitos[0] > 2 || digitos[1] < 1 || digitos[1] > 2 || digitos[2] != 4)
+        return QString();
+    return data_iso_valida(partes[2], partes[1], partes[0]);
 }
 
 // A signed decimal number with a point ("-31.60", "950.00", "+5"); nothing

@@ -11,6 +11,7 @@
 using namespace ourivel::importadores;
 using ourivel::importadores::testes::escrever;
 using ourivel::importadores::testes::mensagem_de;
+namespace testes = ourivel::importadores::testes;
 
 namespace {
 
@@ -240,4 +241,38 @@ TEST(Normalizar, AcentosEspacosEMaiusculas) {
     // Compatibility forms fold too: the ordinal indicator and ligatures.
     EXPECT_EQ(normalizar(QStringLiteral("Nº ﬁnal")), QStringLiteral("no final"));
     EXPECT_EQ(normalizar(QVariant()), QString());
+}
+
+TEST(ValidarZipSeguro, TamanhosDeclaradosMacrosEAssinatura) {
+    const struct {
+        const char* nome;
+        const char* arquivo;
+        const char* mensagem;  // nullptr: passes
+    } casos[] = {
+        {"150 + 60 MiB declarados", "declarado_150_60.xlsx",
+         "Arquivo descomprime para um tamanho suspeito de grande -- recusado por segurança (possível zip bomb)."},
+        {"exatamente 200 MiB passa", "declarado_150_50.xlsx", nullptr},
+        {"macro pequena", "macro.xlsx",
+         "Este arquivo parece ter macro (VBA) embutida -- importação de planilha com macro não é permitida."},
+        {"macro em maiúsculas", "macro_maiusculas.xlsx",
+         "Este arquivo parece ter macro (VBA) embutida -- importação de planilha com macro não é permitida."},
+        {"outro .bin não é macro", "bin_sem_vba.xlsx", nullptr},
+        {"não é zip", "nao_zip.xlsx", "Arquivo não é um .xlsx válido (não é um zip OOXML)."},
+        {"vazio", "vazio.xlsx", "Arquivo não é um .xlsx válido (não é um zip OOXML)."},
+    };
+    for (const auto& caso : casos) {
+        const QString caminho = testes::pasta_dados() + "/base/" + caso.arquivo;
+        if (caso.mensagem)
+            EXPECT_EQ(mensagem_de([&] { validar_zip_seguro(caminho); }), caso.mensagem) << caso.nome;
+        else
+            EXPECT_NO_THROW(validar_zip_seguro(caminho)) << caso.nome;
+    }
+    EXPECT_EQ(mensagem_de([&] {
+                  validar_zip_seguro(testes::pasta_dados() + "/base/pk_corrompido.xlsx");
+              }).rfind("Arquivo .xlsx corrompido ou inválido: ", 0),
+              0u);
+    EXPECT_EQ(mensagem_de([&] {
+                  validar_zip_seguro(testes::pasta_dados() + "/base/nada.xlsx");
+              }).rfind("Não consegui ler o arquivo: ", 0),
+              0u);
 }
