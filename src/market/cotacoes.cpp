@@ -150,9 +150,9 @@ ResultadoCotacao em_reais(double preco, const QString& moeda, const QString& fon
     return {std::nullopt, fonte + QStringLiteral(": cotação em %1, sem conversão para reais.").arg(moeda)};
 }
 
-QString juntar(const QStringList& partes) {
+QString juntar(const QStringList& pedacos) {
     QStringList cheias;
-    for (const QString& p : partes)
+    for (const QString& p : pedacos)
         if (!p.isEmpty()) cheias << p;
     return cheias.join(u' ');
 }

@@ -100,7 +100,7 @@ TEST_F(Coleta, NoMaximoQuatroPedidosAoMesmoTempo) {
     EXPECT_GE(maximo, 2);  // they did run side by side
 }
 
-TEST_F(Coleta, SemConsentimentoNadaSaiECadaParteDizPorque) {
+TEST_F(Coleta, SemConsentimentoNadaSaiECadaRespostaDizPorque) {
     PedidoAtualizacaoOnline pedido;
     pedido.indicadores = pedido.tesouro = true;
     pedido.cotacoes = {{"PETR4", "", "Ação BR"}};
