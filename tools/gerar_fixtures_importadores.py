@@ -1,8 +1,10 @@
-#!/usr/bin/env python3
-"""Makes the golden files of the CSV importers' tests.
+#!/usr/bin/python3
+"""Makes the golden files of the CSV importers' tests and of the generic
+table importer's workbooks.
 
-    python3 tools/gerar_fixtures_importadores.py [pasta_de_saida]
-    (default: tests/importadores/dados of the repository)
+    /usr/bin/python3 tools/gerar_fixtures_importadores.py [pasta_de_saida]
+    (default: tests/importadores/dados of the repository; the workbooks need
+    python3-openpyxl, which Debian's /usr/bin/python3 sees)
 
 Each case is an input file written byte for byte and, beside it, the file
 <nome>.esperado.json with what the program must make of it:
@@ -19,6 +21,7 @@ instalment, total), never by the program under test. Tests run with the clock
 fixed at 2026-09-01 12:00.
 """
 
+import datetime
 import hashlib
 import io
 import json
@@ -26,6 +29,8 @@ import os
 import struct
 import sys
 import zipfile
+
+import openpyxl
 
 RAIZ = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -492,6 +497,62 @@ caso(GE, "planilha.ods", "x", GE,
      {GE: erro("Extensão '.ods' não é aceita para este tipo de importação (esperado: .csv, .xlsx).")})
 
 
+# ------------------------------------------------- generic table, workbooks
+
+def pasta_de_trabalho(abas):
+    """abas: (name, rows); a row is a list of cell values (None: no cell). The
+    zip is written again with fixed times, so every run gives the same bytes."""
+    wb = openpyxl.Workbook()
+    wb.remove(wb.active)
+    for nome, linhas in abas:
+        ws = wb.create_sheet(nome)
+        for linha in linhas:
+            ws.append(linha)
+    wb.properties.created = wb.properties.modified = datetime.datetime(2026, 1, 2, 3, 4, 5)
+    bruto = io.BytesIO()
+    wb.save(bruto)
+    saida = io.BytesIO()
+    with zipfile.ZipFile(bruto) as z, zipfile.ZipFile(saida, "w", zipfile.ZIP_DEFLATED) as novo:
+        for info in z.infolist():
+            novo.writestr(zipfile.ZipInfo(info.filename, date_time=(2026, 1, 2, 3, 4, 6)), z.read(info.filename),
+                          zipfile.ZIP_DEFLATED)
+    return saida.getvalue()
+
+
+d = datetime.date
+caso(GE, "extrato_generico.xlsx", pasta_de_trabalho([
+    ("Capa", [["Banco Exemplo S.A."], ["Extrato de agosto de 2026"]]),
+    ("Movimentos", [
+        ["Banco Exemplo S.A."],
+        [],
+        ["Data", "Descrição", "Débito", "Crédito", "Saldo"],
+        [d(2026, 8, 1), "Compra no débito MERCADO", 45.9, None, 954.1],
+        [datetime.datetime(2026, 8, 2, 10, 30), "PIX RECEBIDO Fulano", None, 200, 1154.1],
+        [d(2026, 8, 2), "Loja X", 10, None, None],
+        ["03/08/2026", "Padaria", "12,50", None, None],
+        [d(2026, 8, 4), "Saldo do dia", None, None, 1000],
+        [45123, "Número sem formato de data", 1, None, None],
+        [d(2026, 8, 5), "Tarifa zerada", 0, 0, None],
+        [d(2026, 8, 6), 1234, 5, None, None],
+    ]),
+    # A header with fewer fields loses to the sheet above.
+    ("Resumo", [["Data", "Valor"], [d(2026, 8, 31), 1000]]),
+]), GE, {GE: ok([
+    ge_despesa("Compra no débito MERCADO", 45.9, "2026-08-01", pago=True),
+    ge_mov("PIX RECEBIDO Fulano", 200.0, "2026-08-02", "Pix recebido"),
+    ge_despesa("Loja X", 10.0, "2026-08-02", categoria="Diversos"),
+    ge_despesa("Padaria", 12.5, "2026-08-03", categoria="Diversos"),
+    ge_despesa("1234", 5.0, "2026-08-06", categoria="Diversos"),
+], [SEM_CATEGORIA.format(3)])})
+# A "Por cartão" sheet alone is no Porto Seguro invoice: the generic importer reads it.
+caso(GE, "por_cartao.xlsx", pasta_de_trabalho([
+    ("Por cartão", [["Data", "Descrição", "Valor", "Cartão"], [d(2026, 8, 1), "anuidade", 39.9, "0113"]]),
+]), GE, {GE: ok([ge_despesa("anuidade", 39.9, "2026-08-01", cartao="0113")])})
+caso(GE, "sem_cabecalho.xlsx", pasta_de_trabalho([("Plan1", [["Relatório"], ["sem colunas", 1]])]), GE,
+     {GE: erro(ERRO_GE)})
+caso(GE, "vazia.xlsx", pasta_de_trabalho([("Plan1", [])]), GE, {GE: erro("O arquivo está vazio.")})
+
+
 # ------------------------------------------------------------ zip safety check
 # Zip files whose central directory declares sizes the entries do not have: the
 # check reads only what is declared and inflates nothing.
@@ -504,7 +565,7 @@ def zip_declarado(nome, entradas):
     buf = io.BytesIO()
     with zipfile.ZipFile(buf, "w", zipfile.ZIP_STORED) as z:
         for n, conteudo, _ in entradas:
-            z.writestr(n, conteudo)
+            z.writestr(zipfile.ZipInfo(n, date_time=(2026, 1, 2, 3, 4, 6)), conteudo)
     dados = bytearray(buf.getvalue())
     declarados = [d for _, _, d in entradas]
     for assinatura, deslocamento in ((b"PK\x03\x04", 22), (b"PK\x01\x02", 24)):

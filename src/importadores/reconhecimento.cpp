@@ -4,6 +4,7 @@
 #include "importadores/inter_fatura_csv.h"
 #include "importadores/nubank_csv.h"
 #include "importadores/nubank_extrato_csv.h"
+#include "importadores/porto_seguro_xlsx.h"
 
 #include <QDebug>
 
@@ -14,6 +15,7 @@ std::vector<Importador> importadores_na_ordem() {
         nubank_csv::importador(),
         nubank_extrato_csv::importador(),
         inter_fatura_csv::importador(),
+        porto_seguro_xlsx::importador(),
         generico_tabela::importador(),
     };
 }

@@ -4,6 +4,7 @@
 #include "importadores/inter_fatura_csv.h"
 #include "importadores/nubank_csv.h"
 #include "importadores/nubank_extrato_csv.h"
+#include "importadores/porto_seguro_xlsx.h"
 #include "importadores/reconhecimento.h"
 
 #include "importadores/apoio_testes.h"
@@ -128,10 +129,11 @@ TEST(EntradasRuins, ExatamenteNoLimiteNaoAvisa) {
 
 TEST(Reconhecimento, OrdemFixaEFalhaDeDeteccaoContaComoNao) {
     const std::vector<Importador> ordem = importadores_na_ordem();
-    ASSERT_GE(ordem.size(), 4u);
+    ASSERT_GE(ordem.size(), 5u);
     EXPECT_EQ(ordem[0].fonte, nubank_csv::FONTE);
     EXPECT_EQ(ordem[1].fonte, nubank_extrato_csv::FONTE);
     EXPECT_EQ(ordem[2].fonte, inter_fatura_csv::FONTE);
+    EXPECT_EQ(ordem[3].fonte, porto_seguro_xlsx::FONTE);
     EXPECT_EQ(ordem.back().fonte, generico_tabela::FONTE);
     EXPECT_TRUE(eh_reconhecimento_generico(ordem.back()));
     EXPECT_FALSE(eh_reconhecimento_generico(ordem.front()));
@@ -191,4 +193,16 @@ TEST(EntradasRuins, TabelaComMaisLinhasDoQueSeGuardaNaMemoria) {
     EXPECT_DOUBLE_EQ(r.lancamentos[0].valor, 1234.0);
     EXPECT_DOUBLE_EQ(r.lancamentos[1].valor, 10.5);
     EXPECT_EQ(r.lancamentos[1].descricao, QStringLiteral("Loja B"));
+}
+
+TEST(EntradasRuins, PlanilhaQueNaoAbreOuTemMacro) {
+    const QString pasta = testes::pasta_dados() + "/base/";
+    const std::string sem_workbook = mensagem_de([&] { generico_tabela::importar(pasta + "declarado_150_50.xlsx"); });
+    EXPECT_EQ(sem_workbook.rfind("Não consegui abrir a planilha: ", 0), 0u) << sem_workbook;
+    EXPECT_EQ(mensagem_de([&] { generico_tabela::importar(pasta + "macro.xlsx"); }),
+              "Este arquivo parece ter macro (VBA) embutida -- importação de planilha com macro não é permitida.");
+    EXPECT_EQ(mensagem_de([&] { generico_tabela::importar(pasta + "declarado_150_60.xlsx"); }),
+              "Arquivo descomprime para um tamanho suspeito de grande -- recusado por segurança (possível zip bomb).");
+    EXPECT_EQ(mensagem_de([&] { generico_tabela::importar(pasta + "nao_zip.xlsx"); }),
+              "Arquivo não é um .xlsx válido (não é um zip OOXML).");
 }
