@@ -628,8 +628,16 @@ struct LeitorXlsx::Dados {
             if (xml.isStartElement()) {
                 const QStringView n = xml.name();
                 if (n == u"v") {
-                    while (x.proximo() && !xml.isEndElement())
-                        if (xml.isCharacters()) v += xml.text();
+                    // Text chunks up to the element's end; the schema allows
+                    // no children, and a damaged file's are passed over.
+                    for (int dentro = 1; dentro > 0 && x.proximo();) {
+                        if (xml.isCharacters() && dentro == 1)
+                            v += xml.text();
+                        else if (xml.isStartElement())
+                            ++dentro;
+                        else if (xml.isEndElement())
+                            --dentro;
+                    }
                 } else if (n == u"is") {
                     inline_texto = x.texto_rico();
                     tem_inline = true;

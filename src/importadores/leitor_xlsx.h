@@ -23,16 +23,17 @@
 //
 // Safety: the XML is read streaming and any document type declaration is
 // refused (so no entity is ever expanded); the inflated bytes are capped per
-// zip entry and for the whole archive and an entry may inflate to at most a
-// hundred times its compressed size (OpcoesXlsx::zip), rows past
+// zip entry and for the whole archive, and past 16 MiB an entry may inflate to
+// at most a hundred times its compressed size (OpcoesXlsx::zip); rows past
 // `linhas_maximas` are not read (the sheet says it was truncated), columns past
 // `colunas_maximas` are dropped, and a workbook holding more than
 // `celulas_maximas` valued cells is refused. Every unusable file gives ErroXlsx.
 //
-// Rows and cells are sparse: a row lists only its cells that hold a value, in
-// column order, and a sheet lists only the rows that hold one; both keep the
-// numbers the file gives them (row 1, column 0 = "A"), so a row may skip
-// columns and a sheet may skip rows. One LeitorXlsx belongs to one thread.
+// Rows and cells are sparse: a row lists only its cells that hold a value (an
+// empty text is none), in column order, and a sheet lists only the rows that
+// hold one; both keep the numbers the file gives them (row 1, column 0 = "A"),
+// so a row may skip columns and a sheet may skip rows. One LeitorXlsx belongs
+// to one thread.
 namespace ourivel::importadores {
 
 // A workbook that cannot be read: not a zip, damaged, no workbook part, a
