@@ -169,8 +169,10 @@ WorkbookEstilizado::WorkbookEstilizado(const QString& caminho) : m(std::make_uni
     m->temporario = reserva.fileName();
     reserva.close();
 
+    // Each row goes to disk once the next one starts: five years of expenses
+    // would otherwise hold every cell in memory until the file is closed.
     lxw_workbook_options opcoes{};
-    opcoes.constant_memory = LXW_FALSE;
+    opcoes.constant_memory = LXW_TRUE;
     opcoes.use_zip64 = LXW_FALSE;
     m->wb = workbook_new_opt(QFile::encodeName(m->temporario).constData(), &opcoes);
     if (!m->wb) {

@@ -3,6 +3,7 @@
 #include "common/datas.h"
 #include "common/sqlite.h"
 #include "common/valores.h"
+#include "store/acesso_direto.h"
 #include "store/banco.h"
 #include "store/colunas_banco.h"
 
@@ -21,24 +22,47 @@ const QString& chave_data(const QString& venc) {
     return venc.isEmpty() ? SEM_DATA : venc;
 }
 
+// Where an expense stands in the store's listing (Banco::listar_despesas)
+// among the expenses that share its due date: open before closed, then by the
+// stored due text, then by id. Rows with different due dates are never tied in
+// the sheet's order, so this is all of the listing order the sheet can show.
+struct PosicaoListagem {
+    bool encerrada = false;
+    QString vencimento;  // as stored
+    qint64 id = 0;
+
+    bool operator<(const PosicaoListagem& o) const {
+        if (encerrada != o.encerrada) return !encerrada;
+        if (const int c = chave_data(vencimento).compare(chave_data(o.vencimento))) return c < 0;
+        return id < o.id;
+    }
+};
+
+struct Compra {
+    PosicaoListagem posicao;
+    QString criado_em;
+};
+
 // An invoice being gathered from its purchases.
 struct Fatura {
     size_t linha = 0;  // its row in the output
+    std::vector<Compra> compras;
     bool algum_pendente = false;
     bool algum_parcelar = false;
     bool status_iguais = true;
     bool varios_pagadores = false;
 };
 
-// Builds the rows in one pass over the store's listing, whose order is the
-// order of the ids inside an invoice and of rows the sheet's sort ties.
+// Reads the expenses of the period and builds the rows as it goes. The store's
+// listing would read every column of every expense of every year, and order
+// them all, before the period could drop most of them: that costs more than
+// the whole sheet of one year, and holds five years of full rows in memory
+// while a workbook is written. The statement reads only the period and the
+// columns the sheet shows.
 class Montagem {
 public:
-    Montagem(Banco& banco, const QString& inicio, const QString& fim, const QString& conta, const QString& status,
-             bool agrupar)
-        : m_inicio(inicio),
-          m_fim(fim),
-          m_conta(conta),
+    Montagem(Banco& banco, const QString& conta, const QString& status, bool agrupar)
+        : m_conta(conta),
           m_status(status),
           m_todas_contas(conta == QStringLiteral("Todas")),
           m_todos_status(status == QStringLiteral("Todos")),
@@ -47,39 +71,96 @@ public:
             m_conta_do_cartao.insert(c.texto(col_cartoes::NOME), c.texto(col_cartoes::BANCO_VINCULADO).trimmed());
     }
 
-    void adicionar(const db::Linha& d) {
-        const QString venc = d.texto(col_despesas::VENCIMENTO).left(10);
-        if (!m_inicio.isEmpty() && (venc.isEmpty() || venc < m_inicio)) return;
-        if (!m_fim.isEmpty() && (venc.isEmpty() || venc > m_fim)) return;
-        const QString cartao = d.texto(col_despesas::CARTAO_NOME).trimmed();
-        const QString conta_cartao = cartao.isEmpty() ? QString() : m_conta_do_cartao.value(cartao);
-        const QString conta = conta_cartao.isEmpty() ? d.texto(col_despesas::CONTA_VINCULADA).trimmed() : conta_cartao;
-        if (!m_todas_contas && conta != m_conta) return;
-        const QString status = normalizar_status(d.texto(col_despesas::STATUS));
-        if (!m_todos_status && status != m_status) return;
+    void ler(Banco& banco, const QString& inicio, const QString& fim) {
+        db::Parametros parametros;
+        db::Comando cmd = AcessoDiretoBanco::conexao(banco).preparar(consulta(inicio, fim, parametros));
+        cmd.vincular_todos(parametros);
+        while (cmd.proxima()) adicionar(cmd);
+        for (Fatura& f : m_faturas) fechar(f);
+    }
 
-        const qint64 id = d.inteiro(col_despesas::ID);
-        const double valor = d.real(col_despesas::VALOR_TOTAL);
-        const bool confirmado = d.inteiro(col_despesas::CONFIRMADO) != 0;
-        const QString confirmado_em = confirmado ? d.texto(col_despesas::CONFIRMADO_EM).left(10) : QString();
-        const QString quem_pagou = d.texto(col_despesas::QUEM_PAGOU).trimmed();
+    std::vector<LinhaPlanilha> linhas;
+    std::vector<PosicaoListagem> posicoes;  // of each row; an invoice's is its first purchase's
+
+private:
+    // The columns of the statement, in its order.
+    enum Coluna {
+        ID,
+        NOME,
+        CATEGORIA,
+        VALOR,
+        VENCIMENTO,
+        STATUS,
+        CARTAO,
+        CONTA,
+        FORMULA,
+        QUEM_PAGOU,
+        CONFIRMADO,
+        CONFIRMADO_EM,
+        CRIADO_EM
+    };
+
+    // The sheet compares the first ten characters of the stored due date with
+    // ten-character bounds. The whole stored text compares the same way with
+    // the lower bound, and with the upper bound followed by U+10FFFF, which
+    // sorts after any character a stored date holds; so a moment stored by an
+    // older version ("2026-09-30T10:00:00") still falls on its day.
+    static QString consulta(const QString& inicio, const QString& fim, db::Parametros& parametros) {
+        QString sql = QStringLiteral("SELECT ") + col_despesas::ID + u',' + col_despesas::NOME + u',' +
+                      col_despesas::CATEGORIA + u',' + col_despesas::VALOR_TOTAL + u',' + col_despesas::VENCIMENTO +
+                      u',' + col_despesas::STATUS + u',' + col_despesas::CARTAO_NOME + u',' +
+                      col_despesas::CONTA_VINCULADA + u',' + col_despesas::FORMULA + u',' + col_despesas::QUEM_PAGOU +
+                      u',' + col_despesas::CONFIRMADO + u',' + col_despesas::CONFIRMADO_EM + u',' +
+                      col_despesas::CRIADO_EM + QStringLiteral(" FROM ") + col_despesas::TABELA;
+        if (inicio.isEmpty() && fim.isEmpty()) return sql;
+        const QString venc = col_despesas::VENCIMENTO;
+        sql += QStringLiteral(" WHERE ") + venc + QStringLiteral(" > ''");
+        if (!inicio.isEmpty()) {
+            sql += QStringLiteral(" AND ") + venc + QStringLiteral(" >= ?");
+            parametros.push_back(inicio);
+        }
+        if (!fim.isEmpty()) {
+            sql += QStringLiteral(" AND ") + venc + QStringLiteral(" < ?");
+            parametros.push_back(fim + QString::fromUcs4(U"\U0010FFFF", 1));
+        }
+        return sql;
+    }
+
+    static QString texto(const db::Comando& cmd, Coluna c) { return cmd.coluna(c).toString(); }
+
+    void adicionar(const db::Comando& cmd) {
+        const QString& status = normalizar_status(texto(cmd, STATUS));
+        if (!m_todos_status && status != m_status) return;
+        const QString cartao = texto(cmd, CARTAO).trimmed();
+        const QString conta_cartao = cartao.isEmpty() ? QString() : m_conta_do_cartao.value(cartao);
+        const QString conta = conta_cartao.isEmpty() ? texto(cmd, CONTA).trimmed() : conta_cartao;
+        if (!m_todas_contas && conta != m_conta) return;
+
+        const QString vencimento = texto(cmd, VENCIMENTO);
+        const QString venc = vencimento.left(10);
+        const bool confirmado = cmd.coluna(CONFIRMADO).toLongLong() != 0;
+        const QString confirmado_em = confirmado ? texto(cmd, CONFIRMADO_EM).left(10) : QString();
+        const QString quem_pagou = texto(cmd, QUEM_PAGOU).trimmed();
+        const double valor = cmd.coluna(VALOR).toDouble();
+        PosicaoListagem posicao{STATUS_ENCERRADOS.contains(status), vencimento, cmd.coluna(ID).toLongLong()};
 
         if (!m_agrupar || cartao.isEmpty()) {
             LinhaPlanilha l;
             l.venc = venc;
             l.conta = conta;
-            l.categoria = d.texto(col_despesas::CATEGORIA);
-            l.descricao = d.texto(col_despesas::NOME);
+            l.categoria = texto(cmd, CATEGORIA);
+            l.descricao = texto(cmd, NOME);
             l.valor = valor;
             l.status = status;
-            l.ids = {id};
-            l.criado_em = {d.texto(col_despesas::CRIADO_EM)};
+            l.ids = {posicao.id};
+            l.criado_em = {texto(cmd, CRIADO_EM)};
             if (!cartao.isEmpty()) l.cartoes = QStringList{cartao};
-            l.formula = d.texto(col_despesas::FORMULA);
+            l.formula = texto(cmd, FORMULA);
             l.quem_pagou = quem_pagou;
             l.confirmado = confirmado;
             l.confirmado_em = confirmado_em;
             linhas.push_back(std::move(l));
+            posicoes.push_back(std::move(posicao));
             return;
         }
 
@@ -90,12 +171,12 @@ public:
             it = m_fatura_por_chave.insert(chave, m_faturas.size());
             m_faturas.push_back({linhas.size()});
             linhas.push_back(nova_fatura(dona, venc, status));
+            posicoes.push_back(posicao);
         }
         Fatura& f = m_faturas[*it];
         LinhaPlanilha& l = linhas[f.linha];
+        if (posicao < posicoes[f.linha]) posicoes[f.linha] = posicao;
         l.valor += valor;
-        l.ids.push_back(id);
-        l.criado_em.push_back(d.texto(col_despesas::CRIADO_EM));
         if (!l.cartoes.contains(cartao)) l.cartoes.push_back(cartao);
         f.algum_pendente |= status == STATUS_DESPESA[0];
         f.algum_parcelar |= status == STATUS_DESPESA[4];
@@ -108,26 +189,9 @@ public:
         }
         l.confirmado &= confirmado;
         if (confirmado_em > l.confirmado_em) l.confirmado_em = confirmado_em;
+        f.compras.push_back({std::move(posicao), texto(cmd, CRIADO_EM)});
     }
 
-    void fechar_faturas() {
-        for (const Fatura& f : m_faturas) {
-            LinhaPlanilha& l = linhas[f.linha];
-            if (f.algum_pendente)
-                l.status = STATUS_DESPESA[0];
-            else if (f.algum_parcelar)
-                l.status = STATUS_DESPESA[4];
-            else if (!f.status_iguais)
-                l.status = STATUS_DESPESA[2];  // a mix of closed statuses
-            if (f.varios_pagadores) l.quem_pagou = QStringLiteral("Vários");
-            if (!l.confirmado) l.confirmado_em.clear();
-            l.cartoes.sort();
-        }
-    }
-
-    std::vector<LinhaPlanilha> linhas;
-
-private:
     static LinhaPlanilha nova_fatura(const QString& dona, const QString& venc, const QString& status) {
         LinhaPlanilha l;
         l.venc = venc;
@@ -140,6 +204,28 @@ private:
         return l;
     }
 
+    void fechar(Fatura& f) {
+        LinhaPlanilha& l = linhas[f.linha];
+        if (f.algum_pendente)
+            l.status = STATUS_DESPESA[0];
+        else if (f.algum_parcelar)
+            l.status = STATUS_DESPESA[4];
+        else if (!f.status_iguais)
+            l.status = STATUS_DESPESA[2];  // a mix of closed statuses
+        if (f.varios_pagadores) l.quem_pagou = QStringLiteral("Vários");
+        if (!l.confirmado) l.confirmado_em.clear();
+        l.cartoes.sort();
+        std::sort(f.compras.begin(), f.compras.end(),
+                  [](const Compra& a, const Compra& b) { return a.posicao < b.posicao; });
+        l.ids.reserve(f.compras.size());
+        l.criado_em.reserve(f.compras.size());
+        for (Compra& c : f.compras) {
+            l.ids.push_back(c.posicao.id);
+            l.criado_em.push_back(std::move(c.criado_em));
+        }
+        f.compras = {};
+    }
+
     // Statuses repeat five ways over thousands of rows: each text is normalised once.
     const QString& normalizar_status(const QString& st) {
         auto it = m_status_normal.constFind(st);
@@ -147,8 +233,6 @@ private:
         return *it;
     }
 
-    QString m_inicio;
-    QString m_fim;
     QString m_conta;
     QString m_status;
     bool m_todas_contas;
@@ -185,10 +269,10 @@ double TotaisPlanilha::valor(const QString& rotulo) const {
 
 ResultadoPlanilha linhas_planilha(Banco& banco, const QString& inicio_iso, const QString& fim_iso, const QString& conta,
                                   const QString& status, const QString& busca, bool agrupar_faturas) {
-    Montagem m(banco, inicio_iso.trimmed(), fim_iso.trimmed(), conta, status, agrupar_faturas);
-    // The listing also brings formulas and legacy statuses up to date.
-    for (const db::Linha& d : banco.listar_despesas()) m.adicionar(d);
-    m.fechar_faturas();
+    // Formulas and legacy statuses are brought up to date as a listing would.
+    banco.atualizar_status();
+    Montagem m(banco, conta, status, agrupar_faturas);
+    m.ler(banco, inicio_iso.trimmed(), fim_iso.trimmed());
     std::vector<LinhaPlanilha>& linhas = m.linhas;
 
     std::vector<size_t> ordem;
@@ -204,12 +288,13 @@ ResultadoPlanilha linhas_planilha(Banco& banco, const QString& inicio_iso, const
     // Indices are sorted, not the rows: moving records of fourteen members at
     // every step of the sort costs more than comparing them. Ties keep the
     // listing's order.
-    std::stable_sort(ordem.begin(), ordem.end(), [&](size_t a, size_t b) {
+    std::sort(ordem.begin(), ordem.end(), [&](size_t a, size_t b) {
         const LinhaPlanilha& x = linhas[a];
         const LinhaPlanilha& y = linhas[b];
         if (const int c = chave_data(x.venc).compare(chave_data(y.venc))) return c < 0;
         if (const int c = x.conta.compare(y.conta)) return c < 0;
-        return x.descricao < y.descricao;
+        if (const int c = x.descricao.compare(y.descricao)) return c < 0;
+        return m.posicoes[a] < m.posicoes[b];
     });
 
     ResultadoPlanilha r;
