@@ -45,7 +45,7 @@ struct Coluna {
     Qt::Alignment alinhamento = Qt::AlignCenter;
 };
 
-// The part of every table model that does not depend on the row type: the
+// What every table model shares whatever its row type: the
 // computed cells, the headings and the ids. Roles: DisplayRole the text,
 // ForegroundRole / BackgroundRole the colours, TextAlignmentRole the
 // column's, and Qt::UserRole the row's id (the same for every column).
