@@ -93,8 +93,8 @@ constexpr qsizetype MAX_TEXTO_CELULA = 32767;
 
 // libxlsxwriter prints every number with the C library's printf, which follows
 // LC_NUMERIC: under a Portuguese locale "1234.5" would be written "1234,5" and
-// the file would be damaged. The C locale is set for this thread alone while
-// the workbook is written out.
+// the file would be damaged. Rows are printed as they are written, so the C
+// locale is set for this thread alone for the workbook's whole life.
 class LocaleNumericoC {
 public:
     LocaleNumericoC() {
@@ -147,6 +147,7 @@ size_t qHash(const Estilo& e, size_t semente) noexcept {
 }
 
 struct WorkbookEstilizado::Estado {
+    LocaleNumericoC locale_c;  // first in, last out
     QString caminho;
     QString temporario;
     lxw_workbook* wb = nullptr;
@@ -183,12 +184,9 @@ WorkbookEstilizado::WorkbookEstilizado(const QString& caminho) : m(std::make_uni
 
 WorkbookEstilizado::~WorkbookEstilizado() {
     if (m->salvo) return;
-    if (m->wb) {
-        // libxlsxwriter frees a workbook only by closing it, which writes the
-        // temporary file; that file is removed right after.
-        LocaleNumericoC c;
-        workbook_close(m->wb);
-    }
+    // libxlsxwriter frees a workbook only by closing it, which writes the
+    // temporary file; that file is removed right after.
+    if (m->wb) workbook_close(m->wb);
     QFile::remove(m->temporario);
 }
 
@@ -225,11 +223,7 @@ lxw_format* WorkbookEstilizado::formato(const Estilo& e) {
 }
 
 void WorkbookEstilizado::salvar() {
-    lxw_error erro;
-    {
-        LocaleNumericoC c;
-        erro = workbook_close(m->wb);
-    }
+    const lxw_error erro = workbook_close(m->wb);
     m->wb = nullptr;
     if (erro != LXW_NO_ERROR) {
         QFile::remove(m->temporario);

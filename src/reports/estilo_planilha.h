@@ -89,9 +89,9 @@ enum Coluna : int { A, B, C, D, E, F, G, H, I, J };
 class WorkbookEstilizado;
 
 // One sheet. Rows count from 1 as the user sees them. Cells are written row by
-// row from the top: a row is on disk once a later row is written, and cells
-// written to it afterwards are lost (layout settings, filters and drop-downs
-// may come at any time).
+// row from the top: a row is on disk once a later row is written, and writing
+// to it afterwards fails (layout settings, filters and drop-downs may come at
+// any time).
 class Aba {
 public:
     void texto(int linha, int coluna, const QString& texto, const Estilo& estilo = Estilo());

@@ -17,6 +17,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 
 namespace ourivel::teste {
 namespace {
@@ -485,6 +490,43 @@ TEST_F(PainelPlanilhaTeste, ArquivoInteiroOuNada) {
     exportar(r.linhas, r.totais);
     EXPECT_EQ(Lida(caminho()).nomes().size(), 6);
     EXPECT_EQ(QDir(m_saida.path()).entryList(QDir::Files), QStringList{QStringLiteral("painel.xlsx")});
+}
+
+// The program runs under the user's locale, where printf writes "120,5": the
+// workbook's numbers must not follow it. The Portuguese locale is compiled
+// for the test, as the machines that run the tests have only C.
+TEST_F(PainelPlanilhaTeste, NumerosNoLocaleCMesmoSobLocalePortugues) {
+    QTemporaryDir locais;
+    ASSERT_TRUE(locais.isValid());
+    QProcess localedef;
+    localedef.start(QStringLiteral("localedef"),
+                    {QStringLiteral("-i"), QStringLiteral("pt_BR"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                     locais.filePath(QStringLiteral("pt_BR.UTF-8"))});
+    if (!localedef.waitForFinished(60000) ||
+        !QFileInfo::exists(locais.filePath(QStringLiteral("pt_BR.UTF-8/LC_NUMERIC"))))
+        GTEST_SKIP() << "localedef não disponível";
+    povoar();
+    const ResultadoPlanilha r = junho();
+
+    setenv("LOCPATH", locais.path().toUtf8().constData(), 1);
+    struct Restaura {
+        ~Restaura() {
+            std::setlocale(LC_NUMERIC, "C");
+            unsetenv("LOCPATH");
+        }
+    } restaura;
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "pt_BR.UTF-8"), nullptr);
+    char teste[16];
+    std::snprintf(teste, sizeof teste, "%.1f", 1.5);
+    ASSERT_STREQ(teste, "1,5") << "o locale português não vale para printf";
+    exportar(r.linhas, r.totais);
+    std::setlocale(LC_NUMERIC, "C");
+
+    const Lida x(caminho());
+    EXPECT_DOUBLE_EQ(x.valor(PAINEL, QStringLiteral("F11")).toDouble(), 120.5);
+    EXPECT_NEAR(x.resultado(PAINEL, QStringLiteral("C3")).toDouble(), 400.49, 1e-9);
+    EXPECT_NEAR(x.valor(SALDOS, QStringLiteral("D6")).toDouble(), 250.46, 1e-9);
+    EXPECT_EQ(x.largura(PAINEL, QStringLiteral("E")), 62);
 }
 
 TEST(NomeSugeridoPlanilha, CarimboDoRelogio) {
