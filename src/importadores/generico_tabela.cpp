@@ -465,9 +465,20 @@ std::optional<QString> _casar_coluna(const QString& h) {
     if (h.isEmpty()) return std::nullopt;
     for (const Sinonimos& s : sinonimos())
         if (s.nomes.contains(h)) return QString::fromLatin1(s.campo);
-    for (const Sinonimos& s : sinonimos())
-        for (const QString& nome : s.nomes)
-            if (nome.size() >= 4 && h.contains(nome)) return QString::fromLatin1(s.campo);
+    // The synonyms are ASCII, so the search runs on bytes; any other character
+    // becomes one that no synonym holds.
+    std::string bytes(size_t(h.size()), '\x01');
+    for (qsizetype i = 0; i < h.size(); ++i)
+        if (h[i].unicode() < 0x80) bytes[size_t(i)] = char(h[i].unicode());
+    static const std::vector<std::pair<std::string, const char*>> longos = [] {
+        std::vector<std::pair<std::string, const char*>> l;
+        for (const Sinonimos& s : sinonimos())
+            for (const QString& nome : s.nomes)
+                if (nome.size() >= 4) l.emplace_back(nome.toStdString(), s.campo);
+        return l;
+    }();
+    for (const auto& [nome, campo] : longos)
+        if (bytes.find(nome) != std::string::npos) return QString::fromLatin1(campo);
     return std::nullopt;
 }
 
