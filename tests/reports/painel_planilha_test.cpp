@@ -516,6 +516,8 @@ TEST_F(PainelPlanilhaTeste, NumerosNoLocaleCMesmoSobLocalePortugues) {
         }
     } restaura;
     ASSERT_NE(std::setlocale(LC_NUMERIC, "pt_BR.UTF-8"), nullptr);
+    // Loaded now; glibc's newlocale would keep a copy of the path for good.
+    unsetenv("LOCPATH");
     char teste[16];
     std::snprintf(teste, sizeof teste, "%.1f", 1.5);
     ASSERT_STREQ(teste, "1,5") << "o locale português não vale para printf";
