@@ -13,9 +13,11 @@
 #include "store/banco.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -228,6 +230,50 @@ void BM_excluir_despesa(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_excluir_despesa)->Arg(0)->Arg(1)->ArgName("ultima")->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The engine's own floor for the middle deletion, side by side with it: on a
+// copy of the same file (the same rows and indexes), a connection opened with
+// the engine's defaults, as its sqlite3 shell opens one, runs the bare shift of
+// the later rows and its commit. The row taken out first, untimed, is put back
+// at the end afterwards, also untimed.
+void BM_excluir_despesa_referencia(benchmark::State& state) {
+    const QByteArray copia = (g_arquivo + QStringLiteral(".referencia")).toUtf8();
+    QFile::remove(QString::fromUtf8(copia));
+    if (!QFile::copy(g_arquivo, QString::fromUtf8(copia))) {
+        state.SkipWithError("não consegui copiar o arquivo");
+        return;
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open(copia.constData(), &db) != SQLITE_OK) {
+        state.SkipWithError("não consegui abrir a cópia");
+        sqlite3_close(db);
+        return;
+    }
+    const auto executar = [&](const char* sql) {
+        char* erro = nullptr;
+        if (sqlite3_exec(db, sql, nullptr, nullptr, &erro) != SQLITE_OK) {
+            state.SkipWithError(erro ? erro : "falha do motor");
+            sqlite3_free(erro);
+            return false;
+        }
+        return true;
+    };
+    for (auto _ : state) {
+        // Keeps the moved row, and puts it back as the newest one.
+        if (!executar("CREATE TEMP TABLE IF NOT EXISTS guardada AS SELECT * FROM despesas WHERE 0; "
+                      "DELETE FROM guardada; INSERT INTO guardada SELECT * FROM despesas WHERE id = 25000; "
+                      "DELETE FROM despesas WHERE id = 25000;"))
+            break;
+        bool ok = true;
+        cronometrar(state, [&] { ok = executar("BEGIN; UPDATE despesas SET id = id - 1 WHERE id > 25000; COMMIT;"); });
+        if (!ok || !executar("UPDATE guardada SET id = (SELECT max(id) + 1 FROM despesas); "
+                             "INSERT INTO despesas SELECT * FROM guardada;"))
+            break;
+    }
+    sqlite3_close(db);
+    QFile::remove(QString::fromUtf8(copia));
+}
+BENCHMARK(BM_excluir_despesa_referencia)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Opening runs creation, migration, the due-day normalisation, the scheduled
 // credits and the snapshot on an up-to-date file.

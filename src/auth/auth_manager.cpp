@@ -110,18 +110,42 @@ AuthManager::AuthManager(const QString& caminho_db) : m_conn(caminho_db) {
 }
 
 void AuthManager::criar_tabelas() {
+    // Each step runs first as a check that writes nothing, and only when it
+    // finds something to write again under the write lock: the login window
+    // opens this file at every start, and must not wait for (nor block) a
+    // main window of another login that is saving in it.
+    auto passo = [this](auto&& fazer) {
+        if (!fazer(false)) return;
+        db::Transacao t(m_conn);
+        fazer(true);
+        t.confirmar();
+    };
+
     // Only these two additions may fail quietly (an odd older file keeps
     // working without the column); every other failure reaches the caller.
-    auto adicionar_coluna = [this](const QString& tabela, const QString& coluna, const QString& sql) {
+    auto coluna_falta = [this](const QString& tabela, const QString& coluna) {
         const std::vector<QString> existentes = m_conn.colunas(tabela);
-        if (std::find(existentes.begin(), existentes.end(), coluna) != existentes.end()) return;
+        return std::find(existentes.begin(), existentes.end(), coluna) == existentes.end();
+    };
+    auto adicionar_coluna = [&](const QString& tabela, const QString& coluna, const QString& sql) {
+        if (!coluna_falta(tabela, coluna)) return;
         try {
             m_conn.executar(sql);
-        } catch (const ErroBanco&) {
+        } catch (const ErroBanco& e) {
+            qWarning("Ourivel: coluna %s de %s não adicionada: %s", qUtf8Printable(coluna), qUtf8Printable(tabela),
+                     qUtf8Printable(e.detalhe()));
         }
     };
-    {
-        db::Transacao t(m_conn);
+    passo([&](bool gravar) {
+        if (!gravar)
+            return !m_conn.tabela_existe(col_usuarios::TABELA) || !m_conn.tabela_existe(col_recuperacao::TABELA) ||
+                   !m_conn.tabela_existe(col_contas::TABELA) || !m_conn.tabela_existe(col_acessos::TABELA) ||
+                   coluna_falta(col_usuarios::TABELA, col_usuarios::PROFILE_PHOTO) ||
+                   coluna_falta(col_contas::TABELA, col_contas::NOME_LOGIN) ||
+                   !m_conn
+                        .escalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"),
+                                 {QStringLiteral("idx_contas_nome_login")})
+                        .isValid();
         m_conn.executar(SQL_USUARIOS);
         adicionar_coluna(col_usuarios::TABELA, col_usuarios::PROFILE_PHOTO,
                          QStringLiteral("ALTER TABLE usuarios ADD COLUMN profile_photo TEXT DEFAULT ''"));
@@ -131,14 +155,19 @@ void AuthManager::criar_tabelas() {
                          QStringLiteral("ALTER TABLE contas ADD COLUMN nome_login TEXT DEFAULT ''"));
         m_conn.executar(SQL_INDICE_NOME_LOGIN);
         m_conn.executar(SQL_ACESSOS);
-        t.confirmar();
-    }
+        return true;
+    });
 
     // Every legacy user becomes an account of one person with the same user
     // name, salt and hash, so old logins and passwords keep working. Users that
     // already have an access are skipped: this runs at every opening.
-    {
-        db::Transacao t(m_conn);
+    passo([&](bool gravar) {
+        if (!gravar)
+            return m_conn
+                .escalar(
+                    QStringLiteral("SELECT 1 FROM usuarios u WHERE NOT EXISTS "
+                                   "(SELECT 1 FROM acessos a WHERE a.username = coalesce(u.username, '')) LIMIT 1"))
+                .isValid();
         for (const db::Linha& u : m_conn.consultar(QStringLiteral("SELECT * FROM usuarios ORDER BY id"))) {
             const QString username = u.texto(col_usuarios::USERNAME, QStringLiteral(""));
             if (m_conn.escalar(QStringLiteral("SELECT 1 FROM acessos WHERE username = ?"), {username}).isValid())
@@ -152,17 +181,17 @@ void AuthManager::criar_tabelas() {
                              u.texto(col_usuarios::PASSWORD_HASH, QStringLiteral("")),
                              u.texto_se_existir(col_usuarios::PROFILE_PHOTO, QStringLiteral("")), criado_em});
         }
-        t.confirmar();
-    }
+        return true;
+    });
 
     // An account without a name takes the user name of its oldest person, so
     // someone who had a personal login keeps typing the same name. A name
     // another account holds already is left out (the access stays reachable
     // through login()).
-    {
-        db::Transacao t(m_conn);
+    passo([&](bool gravar) {
         const auto sem_nome = m_conn.consultar(
             QStringLiteral("SELECT id FROM contas WHERE nome_login IS NULL OR nome_login = '' ORDER BY id"));
+        bool algum = false;
         for (const db::Linha& c : sem_nome) {
             const qint64 conta_id = c.inteiro(col_contas::ID);
             const QString nome =
@@ -178,10 +207,12 @@ void AuthManager::criar_tabelas() {
                     .escalar(QStringLiteral("SELECT 1 FROM contas WHERE nome_login = ? AND id <> ?"), {nome, conta_id})
                     .isValid())
                 continue;
+            if (!gravar) return true;
             m_conn.executar(QStringLiteral("UPDATE contas SET nome_login = ? WHERE id = ?"), {nome, conta_id});
+            algum = true;
         }
-        t.confirmar();
-    }
+        return algum;
+    });
 }
 
 QString AuthManager::hash_senha(const QString& senha, const QString& salt) {

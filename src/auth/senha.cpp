@@ -95,8 +95,10 @@ void em_paralelo(std::size_t n, Passo passo) {
         for (std::size_t k = 0; k < ajudantes; ++k) {
             try {
                 threads.emplace_back(trabalhar);
-            } catch (const std::system_error&) {
-                break;  // fewer threads only make it slower; the caller still works
+            } catch (const std::system_error& e) {
+                // Fewer threads only make it slower; the caller still works.
+                qWarning("Ourivel: conferência de senhas com menos linhas de execução: %s", e.what());
+                break;
             }
         }
         trabalhar();

@@ -26,11 +26,32 @@ public:
     using Erro::Erro;
 };
 
-// A failure of the database engine (locked, read-only or damaged file, bad SQL).
-// Its message is the engine's own text, prefixed with what was being done.
+// A failure of the database engine. Its message is a Portuguese sentence for
+// the kind of failure (the file in use by another window, read-only, a full
+// disk, a damaged file, a write the database refused...), which windows show
+// as it stands; the engine's own English text and what was being done stay in
+// detalhe(), for the crash file and the logs.
 class ErroBanco : public Erro {
 public:
-    using Erro::Erro;
+    enum class Tipo {
+        Outro,
+        EmUso,          // busy or locked beyond the wait
+        SomenteLeitura,
+        DiscoCheio,
+        Danificado,  // damaged, or not a database at all
+        Recusado,    // a constraint refused the write
+        Disco,       // the disk failed to read or write
+        SemAcesso,   // the file or its folder cannot be opened
+    };
+
+    explicit ErroBanco(QString mensagem, Tipo tipo = Tipo::Outro, QString detalhe = QString())
+        : Erro(std::move(mensagem)), m_tipo(tipo), m_detalhe(std::move(detalhe)) {}
+    Tipo tipo() const noexcept { return m_tipo; }
+    const QString& detalhe() const noexcept { return m_detalhe; }
+
+private:
+    Tipo m_tipo;
+    QString m_detalhe;
 };
 
 }  // namespace ourivel

@@ -6,15 +6,72 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace ourivel::db {
 
 namespace {
 
+// The engine's texts are English and name its internals, so a person reads a
+// sentence for the kind of failure instead; the engine's text goes to the
+// error's detail.
+ErroBanco erro_do_motor(int codigo, const QString& detalhe) {
+    using T = ErroBanco::Tipo;
+    switch (codigo & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return ErroBanco(
+                QStringLiteral("O arquivo de dados está em uso por outra janela. Tente de novo em instantes."),
+                T::EmUso, detalhe);
+        case SQLITE_READONLY:
+            return ErroBanco(QStringLiteral("O arquivo de dados está protegido contra gravação (somente leitura). "
+                                            "Libere a gravação dele e tente de novo."),
+                             T::SomenteLeitura, detalhe);
+        case SQLITE_FULL:
+            return ErroBanco(QStringLiteral("O disco está cheio e não consegui gravar no arquivo de dados. "
+                                            "Libere espaço no disco e tente de novo."),
+                             T::DiscoCheio, detalhe);
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return ErroBanco(
+                QStringLiteral("O arquivo de dados está danificado ou não é um banco de dados do Ourivel."),
+                T::Danificado, detalhe);
+        case SQLITE_CONSTRAINT:
+            return ErroBanco(QStringLiteral("O banco de dados recusou a gravação: ela repetiria um registro que já "
+                                            "existe ou deixaria vazio um campo obrigatório."),
+                             T::Recusado, detalhe);
+        case SQLITE_IOERR:
+            return ErroBanco(QStringLiteral("Não consegui ler ou gravar o arquivo de dados no disco. "
+                                            "Verifique o disco e tente de novo."),
+                             T::Disco, detalhe);
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            return ErroBanco(
+                QStringLiteral("Não consegui abrir o arquivo de dados: o arquivo ou a pasta dele não estão acessíveis."),
+                T::SemAcesso, detalhe);
+        case SQLITE_NOMEM:
+            return ErroBanco(QStringLiteral("Faltou memória para trabalhar com o arquivo de dados."), T::Outro,
+                             detalhe);
+        default:
+            return ErroBanco(QStringLiteral("Erro inesperado no arquivo de dados (código %1).").arg(codigo), T::Outro,
+                             detalhe);
+    }
+}
+
+QString arquivo_de(sqlite3* db) {
+    const char* nome = db ? sqlite3_db_filename(db, "main") : nullptr;
+    return nome ? QString::fromUtf8(nome) : QString();
+}
+
+[[noreturn]] void falhar_com(sqlite3* db, int codigo, const QString& contexto, const QString& texto_motor) {
+    throw erro_do_motor(codigo, QStringLiteral("%1 em %2: %3").arg(contexto, arquivo_de(db), texto_motor));
+}
+
 [[noreturn]] void falhar(sqlite3* db, const QString& contexto) {
-    const char* msg = db ? sqlite3_errmsg(db) : "sem conexão";
-    throw ErroBanco(QStringLiteral("Erro no banco de dados (%1): %2").arg(contexto, QString::fromUtf8(msg)));
+    if (!db) falhar_com(db, SQLITE_MISUSE, contexto, QStringLiteral("sem conexão"));
+    falhar_com(db, sqlite3_errcode(db), contexto, QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
 QVariant ler_coluna(sqlite3_stmt* stmt, int i) {
@@ -37,6 +94,18 @@ QVariant ler_coluna(sqlite3_stmt* stmt, int i) {
 }
 
 }  // namespace
+
+namespace {
+std::atomic<int> g_espera_por_trava_ms{ESPERA_POR_TRAVA_PADRAO_MS};
+}
+
+int espera_por_trava_ms() {
+    return g_espera_por_trava_ms.load();
+}
+
+void definir_espera_por_trava_ms(int ms) {
+    g_espera_por_trava_ms.store(ms);
+}
 
 bool leitura_estrita() {
 #ifdef OURIVEL_LEITURA_ESTRITA
@@ -378,18 +447,19 @@ Linha Comando::linha() const {
 
 Conexao::Conexao(const QString& caminho) : m_caminho(caminho) {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(caminho.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK) {
+    const int aberto = sqlite3_open_v2(caminho.toUtf8().constData(), &m_db, flags, nullptr);
+    if (aberto != SQLITE_OK) {
         const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("sem memória");
         if (m_db) sqlite3_close(m_db);
         m_db = nullptr;
-        throw ErroBanco(QStringLiteral("Não consegui abrir o banco de dados %1: %2").arg(caminho, msg));
+        throw erro_do_motor(aberto, QStringLiteral("abrir %1: %2").arg(caminho, msg));
     }
-    sqlite3_busy_timeout(m_db, 3000);
+    sqlite3_busy_timeout(m_db, espera_por_trava_ms());
     sqlite3_extended_result_codes(m_db, 0);
     if (sqlite3_db_readonly(m_db, "main") == 1) {
         sqlite3_close(m_db);
         m_db = nullptr;
-        throw ErroBanco(QStringLiteral("O banco de dados %1 só pode ser aberto para leitura.").arg(caminho));
+        throw erro_do_motor(SQLITE_READONLY, QStringLiteral("abrir %1: só pode ser aberto para leitura").arg(caminho));
     }
     // Reading the schema now turns a file that is not a database, or one locked
     // by another program, into an error here instead of at the first query.
@@ -401,6 +471,8 @@ Conexao::Conexao(const QString& caminho) : m_caminho(caminho) {
         // read back to the disk. Pages are only allocated as they are used.
         executar_script(QStringLiteral("PRAGMA cache_size = -65536"));
     } catch (...) {
+        // Not swallowed: the half-open connection is closed and the failure,
+        // whatever it is, goes on to the caller.
         sqlite3_close(m_db);
         m_db = nullptr;
         throw;
@@ -423,10 +495,11 @@ void Conexao::executar(const QString& sql, const Parametros& parametros) {
 
 void Conexao::executar_script(const QString& sql) {
     char* erro = nullptr;
-    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &erro) != SQLITE_OK) {
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &erro);
+    if (rc != SQLITE_OK) {
         const QString msg = QString::fromUtf8(erro ? erro : "?");
         sqlite3_free(erro);
-        throw ErroBanco(QStringLiteral("Erro no banco de dados (script): %1").arg(msg));
+        falhar_com(m_db, rc, QStringLiteral("script"), msg);
     }
 }
 

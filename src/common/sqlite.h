@@ -19,13 +19,23 @@ struct sqlite3_stmt;
 // bound parameter; table and column names pasted into SQL come only from the
 // program's own constants.
 //
-// Every method throws ourivel::ErroBanco when the engine reports an error.
+// Every method throws ourivel::ErroBanco when the engine reports an error,
+// with a Portuguese sentence for its kind (in use, read-only, disk full,
+// damaged, refused) and the engine's own text in its detail.
 namespace ourivel::db {
 
 using Parametros = std::vector<QVariant>;
 
 // True in builds where a row read of a column the result lacks aborts (see Linha).
 bool leitura_estrita();
+
+// How long a connection waits for a lock that another connection (another
+// window, another program) holds before the statement fails with the "in use"
+// sentence: 10 s, so that a person never sees a failure while another window
+// is only saving. Applies to connections opened afterwards; tests shorten it.
+inline constexpr int ESPERA_POR_TRAVA_PADRAO_MS = 10000;
+int espera_por_trava_ms();
+void definir_espera_por_trava_ms(int ms);
 
 // Column names of a result, shared by all its rows, with a name index.
 struct Colunas {
@@ -148,8 +158,9 @@ private:
 class Conexao {
 public:
     // Opens, creating the file when missing. Fails (ErroBanco) when the file is
-    // not a database, is locked beyond the wait, or can only be opened read-only:
-    // a store that silently cannot write would lose the user's changes.
+    // not a database, is locked beyond the wait (espera_por_trava_ms), or can
+    // only be opened read-only: a store that silently cannot write would lose
+    // the user's changes.
     explicit Conexao(const QString& caminho);
     ~Conexao();
     Conexao(const Conexao&) = delete;

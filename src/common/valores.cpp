@@ -43,7 +43,12 @@ const QStringList MESES_PT_RELATORIO = {
     QStringLiteral("Setembro"), QStringLiteral("Outubro"),   QStringLiteral("Novembro"), QStringLiteral("Dezembro"),
 };
 
-const QString SQL_STATUS_ABERTO = QStringLiteral("status NOT IN ('Pago no Cartão','Pago no Dinheiro','Não vou pagar')");
+// The same condition as "status NOT IN ('Pago no Cartão','Pago no Dinheiro',
+// 'Não vou pagar')", NULL included, written as a chain of comparisons: the
+// index of open expenses carries this very text, and an IN list in an index
+// condition made every row that renumbering moves several times dearer.
+const QString SQL_STATUS_ABERTO =
+    QStringLiteral("status <> 'Pago no Cartão' AND status <> 'Pago no Dinheiro' AND status <> 'Não vou pagar'");
 // Written as a chain of comparisons, not NOT IN: an index condition with an
 // IN list costs the engine an evaluation several times dearer on every row
 // that renumbering moves.

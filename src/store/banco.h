@@ -400,10 +400,31 @@ public:
 private:
     friend struct AcessoDiretoBanco;
 
+    // The stored formulas whose computed amount differs from valor_total.
+    struct FormulaDesatualizada {
+        qint64 id;
+        double valor;
+    };
+    std::vector<FormulaDesatualizada> formulas_desatualizadas();
+    // True when today's historico row holds exactly the current totals.
+    bool snapshot_em_dia();
     // Commits a public write, taking the day's snapshot first when it is the
     // outermost operation.
     void concluir(db::Transacao& transacao, bool com_snapshot = true);
     bool renumerar_por_blocos(const QString& tabela, const std::vector<qint64>& ids);
+    // Row count and id range of a renumbered table (our own table names only).
+    struct Densidade {
+        qint64 quantidade = 0;
+        qint64 menor = 1;
+        qint64 maior = 0;
+        // Ids exactly 1..n: positive, unique, and as many as the highest.
+        bool densa() const { return maior == quantidade && menor >= 1; }
+    };
+    Densidade densidade(const QString& tabela);
+    // After deleting `id` from a dense table, moves every later row down by
+    // one and leaves the autoincrement at `quantidade` (the rows left). False,
+    // with nothing changed, when the engine refuses the move.
+    bool deslocar_depois_de(const QString& tabela, qint64 id, qint64 quantidade);
     // What the open expenses still owe (a_pagar), read once: in all, per card
     // name, and per account of those cards.
     struct GastosAbertos {

@@ -162,7 +162,9 @@ QStringList Banco::listar_titulares_contas() {
                                                              "WHERE trim(coalesce(titular_nome, '')) <> '' "
                                                              "ORDER BY lower(trim(titular_nome))")),
                              col_saldos::TITULAR_NOME);
-    } catch (const Erro&) {
+    } catch (const ErroBanco& e) {
+        // These fill suggestion lists: a failure leaves them empty.
+        qWarning("Ourivel: não consegui listar os titulares: %s", qUtf8Printable(e.detalhe()));
         return {};
     }
 }
@@ -173,7 +175,8 @@ QStringList Banco::listar_bancos_contas() {
                                                              "WHERE trim(coalesce(banco_nome, '')) <> '' "
                                                              "ORDER BY lower(trim(banco_nome))")),
                              col_saldos::BANCO_NOME);
-    } catch (const Erro&) {
+    } catch (const ErroBanco& e) {
+        qWarning("Ourivel: não consegui listar os bancos: %s", qUtf8Printable(e.detalhe()));
         return {};
     }
 }
@@ -433,7 +436,9 @@ void Banco::registrar_movimentacao(const DadosMovimentacao& m) {
                         {m.tipo, m.descricao, m.valor, m.origem, m.destino, m.referencia, hoje_iso(), agora_iso(),
                          m.observacao, usuario_atual});
         t.confirmar();
-    } catch (const ErroBanco&) {
+    } catch (const ErroBanco& e) {
+        qWarning("Ourivel: registro de movimentação perdido (%s): %s", qUtf8Printable(m.descricao),
+                 qUtf8Printable(e.detalhe()));
     }
 }
 

@@ -185,6 +185,18 @@ struct ParteListagem {
     std::exception_ptr falha;
 };
 
+QString texto_da_falha(const std::exception_ptr& falha) {
+    try {
+        std::rethrow_exception(falha);
+    } catch (const ErroBanco& e) {
+        return e.detalhe().isEmpty() ? e.mensagem() : e.detalhe();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("falha desconhecida");
+    }
+}
+
 void ler_parte(db::Conexao& conexao, const QString& sql, const db::Parametros& parametros, ParteListagem& parte) {
     try {
         ClassificadorUrgencia classificador;
@@ -196,6 +208,7 @@ void ler_parte(db::Conexao& conexao, const QString& sql, const db::Parametros& p
         }
         parte.vencimentos = std::move(classificador.vencimentos);
     } catch (...) {
+        // Kept for the caller, which reads again or rethrows it.
         parte.falha = std::current_exception();
     }
 }
@@ -271,7 +284,11 @@ std::vector<db::Linha> Banco::listar_despesas(const QString& busca, const QStrin
         // A reader that failed (busy, damaged page) must not hide rows: the
         // listing is then read again by this connection alone, whose error, if
         // any, is the one the caller sees.
-        if (std::any_of(partes.begin(), partes.end(), [](const ParteListagem& p) { return p.falha != nullptr; })) {
+        const auto falhou =
+            std::find_if(partes.begin(), partes.end(), [](const ParteListagem& p) { return p.falha != nullptr; });
+        if (falhou != partes.end()) {
+            qWarning("Ourivel: uma leitura em paralelo das despesas falhou e a lista foi lida de novo: %s",
+                     qUtf8Printable(texto_da_falha(falhou->falha)));
             partes.assign(1, ParteListagem());
             ler_parte(m_conn, sql, parametros, partes[0]);
         }
@@ -333,19 +350,23 @@ void Banco::invalidar_cache_status() {
 }
 
 void Banco::atualizar_status(bool forcar) {
-    {
-        // Formulas may depend on balances and other expenses changed since the
-        // last listing; their amounts are stored so that every reader agrees.
+    // Formulas may depend on balances and other expenses changed since the
+    // last listing; their amounts are stored so that every reader agrees. A
+    // listing that changes nothing takes no write lock, so it never waits for
+    // another window that is saving.
+    if (!formulas_desatualizadas().empty()) {
         db::Transacao transacao(m_conn);
         recalcular_formulas();
         transacao.confirmar();
     }
     if (m_status_normalizados && !forcar) return;
 
-    db::Transacao transacao(m_conn);
-    const std::vector<db::Linha> legados =
-        m_conn.consultar(QStringLiteral("SELECT id, status FROM despesas WHERE ") + SQL_STATUS_FORA_DO_VOCABULARIO);
-    if (!legados.empty()) {
+    const QString condicao = SQL_STATUS_FORA_DO_VOCABULARIO;
+    if (m_conn.escalar(QStringLiteral("SELECT 1 FROM despesas WHERE ") + condicao + QStringLiteral(" LIMIT 1"))
+            .isValid()) {
+        db::Transacao transacao(m_conn);
+        const std::vector<db::Linha> legados =
+            m_conn.consultar(QStringLiteral("SELECT id, status FROM despesas WHERE ") + condicao);
         const QString agora = agora_iso();
         db::Comando upd =
             m_conn.preparar(QStringLiteral("UPDATE despesas SET status = ?, atualizado_em = ? WHERE id = ?"));
@@ -354,8 +375,8 @@ void Banco::atualizar_status(bool forcar) {
             upd.vincular_todos({status_planilha(l.valor(col_despesas::STATUS)), agora, l.inteiro(col_despesas::ID)});
             upd.executar();
         }
+        transacao.confirmar();
     }
-    transacao.confirmar();
     m_status_normalizados = true;
 }
 
@@ -670,8 +691,17 @@ qint64 Banco::copiar_despesa(qint64 did, bool proximo_mes) {
 
 void Banco::excluir_despesa(qint64 did) {
     db::Transacao transacao(m_conn);
+    // The store keeps expense ids dense (1..n). Then only the rows after the
+    // deleted one move, each down by one, in one statement that walks them in
+    // ascending order; the general renumbering would first read every id to
+    // find the gap. A table that is not dense (written by something else) goes
+    // through the general renumbering.
+    const Densidade d = densidade(col_despesas::TABELA);
+    const qint64 n = d.quantidade;
+    const bool densa = d.densa();
     m_conn.executar(QStringLiteral("DELETE FROM despesas WHERE id = ?"), {did});
-    renumerar(col_despesas::TABELA);
+    const bool apagou = m_conn.alteracoes() == 1;
+    if (!densa || !apagou || !deslocar_depois_de(col_despesas::TABELA, did, n - 1)) renumerar(col_despesas::TABELA);
     concluir(transacao);
 }
 

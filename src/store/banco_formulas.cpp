@@ -23,16 +23,12 @@ std::optional<double> Banco::avaliar_formula(const QString& formula, const std::
     return formula::avaliar(formula, contexto_formulas());
 }
 
-bool Banco::recalcular_formulas() {
-    struct Atualizacao {
-        qint64 id;
-        double valor;
-    };
-    std::vector<Atualizacao> atualizacoes;
+std::vector<Banco::FormulaDesatualizada> Banco::formulas_desatualizadas() {
+    std::vector<FormulaDesatualizada> atualizacoes;
     try {
         const std::vector<db::Linha> linhas = m_conn.consultar(QStringLiteral(
             "SELECT id, formula, valor_total FROM despesas WHERE coalesce(formula, '') <> '' ORDER BY id"));
-        if (linhas.empty()) return false;
+        if (linhas.empty()) return {};
         const ContextoFormulas contexto = contexto_formulas();
         for (const db::Linha& linha : linhas) {
             std::optional<double> valor;
@@ -44,11 +40,17 @@ bool Banco::recalcular_formulas() {
             if (valor && !mesmo_valor(linha.real(col_despesas::VALOR_TOTAL), *valor, TOLERANCIA_FORMULA))
                 atualizacoes.push_back({linha.inteiro(col_despesas::ID), *valor});
         }
-    } catch (const ErroBanco&) {
+    } catch (const ErroBanco& e) {
         // This runs before every listing; an unreadable table must not block the
         // listing, and nothing was changed.
-        return false;
+        qWarning("Ourivel: não consegui reavaliar as fórmulas: %s", qUtf8Printable(e.detalhe()));
+        return {};
     }
+    return atualizacoes;
+}
+
+bool Banco::recalcular_formulas() {
+    const std::vector<FormulaDesatualizada> atualizacoes = formulas_desatualizadas();
     if (atualizacoes.empty()) return false;
 
     // Joins the caller's transaction (the status upkeep commits it).
@@ -56,7 +58,7 @@ bool Banco::recalcular_formulas() {
     const QString agora = agora_iso();
     db::Comando atualizar =
         m_conn.preparar(QStringLiteral("UPDATE despesas SET valor_total = ?, atualizado_em = ? WHERE id = ?"));
-    for (const Atualizacao& a : atualizacoes) {
+    for (const FormulaDesatualizada& a : atualizacoes) {
         atualizar.reiniciar();
         atualizar.vincular_todos({a.valor, agora, a.id}).executar();
     }

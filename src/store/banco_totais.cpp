@@ -6,6 +6,7 @@
 #include "store/colunas_banco.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -195,7 +196,38 @@ Totais Banco::totais() {
     return t;
 }
 
+namespace {
+
+// The six values of a historico row, in the order the snapshot writes them.
+std::array<double, 6> valores_do_dia(const Totais& t) {
+    return {t.saldo, t.dividas, t.investimentos, t.limite_total, t.limite_disponivel, t.liquido};
+}
+
+}  // namespace
+
+bool Banco::snapshot_em_dia() {
+    const std::optional<db::Linha> hoje = m_conn.consultar_um(
+        QStringLiteral("SELECT saldo_total, divida_total, investimento_total, limite_total, limite_disponivel, "
+                       "situacao_liquida FROM historico WHERE data = ?"),
+        {hoje_iso()});
+    if (!hoje) return false;
+    const std::array<double, 6> agora = valores_do_dia(totais());
+    const QString* colunas[] = {&col_historico::SALDO_TOTAL,        &col_historico::DIVIDA_TOTAL,
+                                &col_historico::INVESTIMENTO_TOTAL, &col_historico::LIMITE_TOTAL,
+                                &col_historico::LIMITE_DISPONIVEL,  &col_historico::SITUACAO_LIQUIDA};
+    for (size_t i = 0; i < agora.size(); ++i) {
+        // The same computation over the same rows gives the same bits, so the
+        // comparison is exact: any change of the day is written.
+        if (hoje->nulo(*colunas[i]) || hoje->real(*colunas[i]) != agora[i]) return false;
+    }
+    return true;
+}
+
 void Banco::snapshot() {
+    // Outside an operation (opening the store, the history reads) today's row
+    // often holds these totals already; writing them again would take the
+    // write lock for nothing, and wait for another window that holds it.
+    if (m_conn.profundidade() == 0 && snapshot_em_dia()) return;
     db::Transacao t(m_conn);
     const Totais tot = totais();
     m_conn.executar(

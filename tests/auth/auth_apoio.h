@@ -51,10 +51,14 @@ protected:
         ASSERT_TRUE(m_pasta.isValid());
         relogio::fixar(momento_padrao());
         inicializar_caminhos();
+        // The program's 10 s wait for a lock held elsewhere would make every
+        // locking test slow.
+        db::definir_espera_por_trava_ms(300);
     }
     void TearDown() override {
         m_auth.reset();
         relogio::liberar();
+        db::definir_espera_por_trava_ms(db::ESPERA_POR_TRAVA_PADRAO_MS);
     }
 
     QString caminho() const { return m_pasta.filePath(QStringLiteral("usuarios.db")); }

@@ -447,6 +447,43 @@ TEST_F(AuthTeste, FalhasDoBancoChegamAoConstrutor) {
     outra.executar_script(QStringLiteral("ROLLBACK"));
 }
 
+// The login window opens the users file at every start; while another
+// window saves in it (holding the write lock), an up-to-date file opens and
+// logs in at once, and one that still needs its schema waits and then says why
+// in Portuguese.
+TEST_F(AuthTeste, OutraJanelaGravandoSoAtrasaAAberturaQuePrecisaGravar) {
+    {
+        AuthManager primeiro(caminho());
+        primeiro.criar_usuario(QStringLiteral("Ana"), QStringLiteral("familia"), QStringLiteral("senha1"),
+                               QStringLiteral("senha1"));
+    }
+    {
+        db::Conexao outra(caminho());
+        outra.executar_script(QStringLiteral("BEGIN IMMEDIATE"));
+        try {
+            AuthManager a(caminho());
+            EXPECT_EQ(a.login_por_senha(QStringLiteral("familia"), QStringLiteral("senha1")).nome_identificacao,
+                      QStringLiteral("Ana"));
+        } catch (const Erro& e) {
+            ADD_FAILURE() << "abrir o arquivo em dia esperou a trava: " << e.what();
+        }
+        outra.executar_script(QStringLiteral("ROLLBACK"));
+    }
+
+    const QString legado = pasta() + QStringLiteral("/legado.db");
+    db::Conexao outra(legado);
+    outra.executar_script(QStringLiteral("CREATE TABLE t (x); BEGIN IMMEDIATE; INSERT INTO t VALUES (1);"));
+    try {
+        AuthManager a(legado);
+        ADD_FAILURE() << "criou as tabelas com a trava de outra janela";
+    } catch (const ErroBanco& e) {
+        EXPECT_EQ(e.tipo(), ErroBanco::Tipo::EmUso);
+        EXPECT_EQ(e.mensagem(),
+                  QStringLiteral("O arquivo de dados está em uso por outra janela. Tente de novo em instantes."));
+    }
+    outra.executar_script(QStringLiteral("ROLLBACK"));
+}
+
 TEST_F(AuthTeste, ConstrutorPadraoAbreOArquivoDaPastaDeDados) {
     AuthManager padrao;
     EXPECT_EQ(AcessoDiretoAuth::conexao(padrao).caminho(), caminho_usuarios_db());

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 using namespace ourivel;
 
@@ -108,17 +112,119 @@ TEST_F(SqliteTest, TransacaoExternaSemConfirmarDesfazTudo) {
     EXPECT_EQ(contar(c), 1);
 }
 
-TEST_F(SqliteTest, ArquivoQueNaoEBancoOuTravadoFalhaAoAbrir) {
-    {
-        QFile f(caminho());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(4096, 'x'));
-    }
-    EXPECT_THROW(db::Conexao{caminho()}, ErroBanco);
+const QString MSG_EM_USO =
+    QStringLiteral("O arquivo de dados está em uso por outra janela. Tente de novo em instantes.");
 
-    const QString outro = pasta.filePath(QStringLiteral("travado.db"));
-    db::Conexao dono(outro);
-    dono.executar_script(QStringLiteral("CREATE TABLE t (a INTEGER); BEGIN EXCLUSIVE; INSERT INTO t VALUES (1);"));
-    EXPECT_THROW(db::Conexao{outro}, ErroBanco);
-    dono.executar_script(QStringLiteral("COMMIT"));
+// Engine failures reach a person as a Portuguese sentence of their own kind;
+// the engine's English text stays in the detail, with the file.
+TEST_F(SqliteTest, FalhasDoMotorViramFrasesEmPortugues) {
+    using T = ErroBanco::Tipo;
+    const QString travado = pasta.filePath(QStringLiteral("travado.db"));
+    db::Conexao dono(travado);
+    dono.executar_script(QStringLiteral("CREATE TABLE t (a INTEGER UNIQUE NOT NULL, b BLOB)"));
+
+    struct {
+        const char* nome;
+        std::function<void()> falhar;
+        T tipo;
+        QString mensagem;
+        const char* no_detalhe;
+    } casos[] = {
+        {"arquivo que não é banco",
+         [&] {
+             QFile f(caminho());
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray(4096, 'x'));
+             f.close();
+             db::Conexao c(caminho());
+         },
+         T::Danificado, QStringLiteral("O arquivo de dados está danificado ou não é um banco de dados do Ourivel."),
+         "file is not a database"},
+        {"travado por outra conexão além da espera",
+         [&] {
+             dono.executar_script(QStringLiteral("BEGIN EXCLUSIVE"));
+             const auto soltar = qScopeGuard([&] { dono.executar_script(QStringLiteral("COMMIT")); });
+             db::Conexao c(travado);
+         },
+         T::EmUso, MSG_EM_USO, "locked"},
+        {"gravação com a outra conexão escrevendo",
+         [&] {
+             db::Conexao c(travado);
+             dono.executar_script(QStringLiteral("BEGIN IMMEDIATE"));
+             const auto soltar = qScopeGuard([&] { dono.executar_script(QStringLiteral("COMMIT")); });
+             c.executar(QStringLiteral("INSERT INTO t (a) VALUES (1)"));
+         },
+         T::EmUso, MSG_EM_USO, "locked"},
+        {"somente leitura",
+         [&] {
+             db::Conexao c(travado);
+             c.executar_script(QStringLiteral("PRAGMA query_only = 1"));
+             c.executar(QStringLiteral("INSERT INTO t (a) VALUES (2)"));
+         },
+         T::SomenteLeitura,
+         QStringLiteral("O arquivo de dados está protegido contra gravação (somente leitura). Libere a gravação "
+                        "dele e tente de novo."),
+         "readonly"},
+        {"disco cheio",
+         [&] {
+             db::Conexao c(travado);
+             c.executar_script(QStringLiteral("PRAGMA max_page_count = 8"));
+             for (int i = 10; i < 100; ++i)
+                 c.executar(QStringLiteral("INSERT INTO t (a, b) VALUES (?, ?)"), {i, QByteArray(4000, 'z')});
+         },
+         T::DiscoCheio,
+         QStringLiteral("O disco está cheio e não consegui gravar no arquivo de dados. Libere espaço no disco e "
+                        "tente de novo."),
+         "full"},
+        {"gravação recusada por uma regra",
+         [&] {
+             db::Conexao c(travado);
+             c.executar(QStringLiteral("INSERT INTO t (a) VALUES (3)"));
+             c.executar(QStringLiteral("INSERT INTO t (a) VALUES (3)"));
+         },
+         T::Recusado,
+         QStringLiteral("O banco de dados recusou a gravação: ela repetiria um registro que já existe ou deixaria "
+                        "vazio um campo obrigatório."),
+         "UNIQUE constraint failed"},
+    };
+    db::definir_espera_por_trava_ms(100);
+    const auto restaurar = qScopeGuard([] { db::definir_espera_por_trava_ms(db::ESPERA_POR_TRAVA_PADRAO_MS); });
+    for (const auto& caso : casos) {
+        try {
+            caso.falhar();
+            ADD_FAILURE() << caso.nome << ": nenhum erro";
+        } catch (const ErroBanco& e) {
+            EXPECT_EQ(e.tipo(), caso.tipo) << caso.nome;
+            EXPECT_EQ(e.mensagem(), caso.mensagem) << caso.nome;
+            EXPECT_TRUE(e.detalhe().contains(QString::fromLatin1(caso.no_detalhe)))
+                << caso.nome << ": " << e.detalhe().toStdString();
+        }
+    }
+}
+
+// A lock another window holds only while it saves is waited for, not failed on.
+TEST_F(SqliteTest, TravaCurtaDeOutraConexaoEsperadaSemFalhar) {
+    EXPECT_EQ(db::ESPERA_POR_TRAVA_PADRAO_MS, 10000);
+    EXPECT_EQ(db::espera_por_trava_ms(), db::ESPERA_POR_TRAVA_PADRAO_MS);
+    {
+        db::Conexao c(caminho());
+        c.executar_script(QStringLiteral("CREATE TABLE t (a INTEGER)"));
+    }
+    db::Conexao dono(caminho());
+    dono.executar_script(QStringLiteral("BEGIN EXCLUSIVE; INSERT INTO t VALUES (1);"));
+    std::thread soltar([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        dono.executar_script(QStringLiteral("COMMIT"));
+    });
+    QElapsedTimer relogio;
+    relogio.start();
+    try {
+        db::Conexao c(caminho());
+        c.executar(QStringLiteral("INSERT INTO t VALUES (2)"));
+        EXPECT_EQ(contar(c), 2);
+    } catch (const ErroBanco& e) {
+        ADD_FAILURE() << e.detalhe().toStdString();
+    }
+    soltar.join();
+    EXPECT_GE(relogio.elapsed(), 300);
 }

@@ -18,6 +18,10 @@
 
 namespace ourivel::teste {
 
+// How long a test's connections wait for a lock held elsewhere: the program's
+// 10 s would make every locking test slow.
+inline constexpr int ESPERA_POR_TRAVA_TESTES_MS = 300;
+
 // The moment every store test runs at unless it fixes another one.
 inline QDateTime momento_padrao() {
     return QDateTime(QDate(2026, 6, 20), QTime(10, 30, 0));
@@ -30,10 +34,12 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_pasta.isValid());
         relogio::fixar(momento_padrao());
+        db::definir_espera_por_trava_ms(ESPERA_POR_TRAVA_TESTES_MS);
     }
     void TearDown() override {
         banco.reset();
         relogio::liberar();
+        db::definir_espera_por_trava_ms(db::ESPERA_POR_TRAVA_PADRAO_MS);
     }
 
     QString caminho() const { return m_pasta.filePath(QStringLiteral("financeiro_teste.db")); }

@@ -3,6 +3,8 @@
 
 #include "store/despesas_apoio.h"
 
+#include <numeric>
+
 namespace ourivel::teste {
 namespace {
 
@@ -239,17 +241,43 @@ TEST_F(StatusTeste, CopiarDespesa) {
 }
 
 TEST_F(StatusTeste, ExcluirRenumeraOsIds) {
-    for (int i = 1; i <= 5; ++i) nova(QStringLiteral("d%1").arg(i), QString());
-    b().excluir_despesa(3);
-    std::vector<qint64> ids;
-    std::vector<QString> nomes;
-    for (const db::Linha& l : conn().consultar(QStringLiteral("SELECT id, nome FROM despesas ORDER BY id"))) {
-        ids.push_back(l.inteiro(QStringLiteral("id")));
-        nomes.push_back(l.texto(QStringLiteral("nome")));
+    // Dense tables take the direct shift of the later rows; the others (left
+    // with gaps, or a zero id, by something else) the general renumbering.
+    struct {
+        const char* nome;
+        std::vector<qint64> ids;  // d1, d2, ... stored under these ids
+        qint64 excluir;
+        std::vector<const char*> restantes;  // in id order, ids 1..n
+    } casos[] = {
+        {"do meio", {1, 2, 3, 4, 5}, 3, {"d1", "d2", "d4", "d5"}},
+        {"a primeira", {1, 2, 3}, 1, {"d2", "d3"}},
+        {"a última", {1, 2, 3}, 3, {"d1", "d2"}},
+        {"a única", {1}, 1, {}},
+        {"id que não existe", {1, 2, 3}, 7, {"d1", "d2", "d3"}},
+        {"tabela com buracos", {1, 2, 5, 7}, 2, {"d1", "d3", "d4"}},
+        {"tabela com id zero", {0, 1, 2}, 1, {"d1", "d3"}},
+    };
+    for (const auto& caso : casos) {
+        conn().executar(QStringLiteral("DELETE FROM despesas"));
+        for (size_t k = 0; k < caso.ids.size(); ++k)
+            conn().executar(QStringLiteral("INSERT INTO despesas (id, nome, categoria, valor_total, status, "
+                                           "prioridade, criado_em, atualizado_em) "
+                                           "VALUES (?, ?, 'Boleto', 10, 'Pendente', 'Média', '', '')"),
+                            {caso.ids[k], QStringLiteral("d%1").arg(k + 1)});
+        b().excluir_despesa(caso.excluir);
+        std::vector<qint64> ids;
+        std::vector<QString> nomes;
+        for (const db::Linha& l : conn().consultar(QStringLiteral("SELECT id, nome FROM despesas ORDER BY id"))) {
+            ids.push_back(l.inteiro(QStringLiteral("id")));
+            nomes.push_back(l.texto(QStringLiteral("nome")));
+        }
+        std::vector<qint64> densos(caso.restantes.size());
+        std::iota(densos.begin(), densos.end(), 1);
+        EXPECT_EQ(ids, densos) << caso.nome;
+        EXPECT_EQ(nomes, std::vector<QString>(caso.restantes.begin(), caso.restantes.end())) << caso.nome;
+        EXPECT_EQ(nova(QStringLiteral("nova"), QString()), static_cast<qint64>(caso.restantes.size()) + 1)
+            << caso.nome << ": a próxima despesa recebe n + 1";
     }
-    EXPECT_EQ(ids, (std::vector<qint64>{1, 2, 3, 4}));
-    EXPECT_EQ(nomes, (std::vector<QString>{"d1", "d2", "d4", "d5"}));
-    EXPECT_EQ(nova(QStringLiteral("nova"), QString()), 5);
 }
 
 TEST_F(StatusTeste, DespesaSimilar) {

@@ -5,6 +5,7 @@
 
 #include "common/erro.h"
 #include "common/sqlite.h"
+#include "common/valores.h"
 
 #include <QFile>
 
@@ -363,6 +364,92 @@ TEST_F(ArquivoInutilTeste, TravadoOuQueNaoEBancoNaoAbre) {
         const auto trava = caso.estragar(arquivo);
         EXPECT_THROW(Banco b(arquivo), ErroBanco) << caso.nome;
     }
+}
+
+// ---------------------------------------------------------------- another window writing
+
+const QString MSG_EM_USO =
+    QStringLiteral("O arquivo de dados está em uso por outra janela. Tente de novo em instantes.");
+
+// Another window (or program) holds the write lock while it saves: an opening
+// with nothing to write goes on reading; one with something to write waits and,
+// past the wait, says so in Portuguese.
+TEST_F(ArquivoInutilTeste, OutraJanelaGravandoSoAtrasaQuemPrecisaGravar) {
+    {
+        // A first opening today: the file is up to date and has today's totals.
+        Banco& primeiro = abrir();
+        primeiro.adicionar_saldo(QStringLiteral("Ana"), QStringLiteral("Nubank"), QStringLiteral("Banco"), 500);
+        primeiro.adicionar_despesa(QStringLiteral("Luz"), QStringLiteral("Luz"), 80, 0, QStringLiteral("2026-06-25"));
+        banco.reset();
+    }
+    db::Conexao outra(caminho());
+    outra.executar_script(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        Banco& b = abrir();
+        EXPECT_EQ(b.listar_despesas().size(), 1u);
+        EXPECT_DOUBLE_EQ(b.totais().saldo, 500);
+        EXPECT_FALSE(b.serie_historica(30).empty());
+        // A write of this window has to wait for the other, and past the wait it fails whole.
+        try {
+            b.adicionar_despesa(QStringLiteral("Água"), QStringLiteral("Água"), 40, 0, QString());
+            ADD_FAILURE() << "gravou com a trava de outra janela";
+        } catch (const ErroBanco& e) {
+            EXPECT_EQ(e.tipo(), ErroBanco::Tipo::EmUso);
+            EXPECT_EQ(e.mensagem(), MSG_EM_USO);
+        }
+    } catch (const ErroBanco& e) {
+        ADD_FAILURE() << "abrir um arquivo em dia esperou a trava: " << e.detalhe().toStdString();
+    }
+    banco.reset();
+    outra.executar_script(QStringLiteral("ROLLBACK"));
+
+    // A scheduled payment due today is something to write.
+    outra.executar(
+        QStringLiteral("UPDATE saldos SET proximo_pagamento_ativo = 1, proximo_pagamento_valor = 10, "
+                       "proximo_pagamento_data = '2026-06-20'"));
+    outra.executar_script(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        abrir();
+        ADD_FAILURE() << "abriu creditando com a trava de outra janela";
+    } catch (const ErroBanco& e) {
+        EXPECT_EQ(e.tipo(), ErroBanco::Tipo::EmUso);
+        EXPECT_EQ(e.mensagem(), MSG_EM_USO);
+    }
+    outra.executar_script(QStringLiteral("ROLLBACK"));
+    EXPECT_DOUBLE_EQ(abrir().totais().saldo, 510) << "livre a trava, a abertura credita";
+}
+
+// A file of an older version (here: a missing index and an older form of
+// another) is brought up to date once; the next opening has nothing to write.
+TEST_F(ArquivoInutilTeste, IndiceAntigoRefeitoComOMesmoNomeUmaVez) {
+    {
+        db::Conexao antigo(caminho());
+        antigo.executar_script(
+            QStringLiteral("DROP INDEX idx_despesas_abertas; DROP INDEX idx_despesas_formula; "
+                           "CREATE INDEX idx_despesas_abertas ON despesas(id) WHERE status NOT IN "
+                           "('Pago no Cartão','Pago no Dinheiro','Não vou pagar')"));
+    }
+    abrir();
+    const auto definicao = [&](const char* nome) {
+        return escalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"), {QString::fromLatin1(nome)})
+            .toString();
+    };
+    EXPECT_EQ(definicao("idx_despesas_abertas"),
+              QStringLiteral("CREATE INDEX idx_despesas_abertas ON despesas(id) WHERE status <> 'Pago no Cartão' AND "
+                             "status <> 'Pago no Dinheiro' AND status <> 'Não vou pagar'"));
+    EXPECT_FALSE(definicao("idx_despesas_formula").isEmpty());
+    // The queries of the open expenses read through it.
+    QString plano;
+    for (const db::Linha& l :
+         conn().consultar(QStringLiteral("EXPLAIN QUERY PLAN SELECT id FROM despesas WHERE ") + SQL_STATUS_ABERTO))
+        plano += l.texto(QStringLiteral("detail")) + u';';
+    banco.reset();
+    EXPECT_TRUE(plano.contains(QStringLiteral("idx_despesas_abertas"))) << plano.toStdString();
+
+    db::Conexao outra(caminho());
+    outra.executar_script(QStringLiteral("BEGIN IMMEDIATE"));
+    EXPECT_NO_THROW(abrir()) << "a segunda abertura ainda tinha o que gravar";
+    outra.executar_script(QStringLiteral("ROLLBACK"));
 }
 
 TEST_F(ArquivoInutilTeste, SomenteLeituraNaoAbre) {
