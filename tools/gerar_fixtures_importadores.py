@@ -252,6 +252,9 @@ caso(EX, "maiusculas.csv", "DATA,VALOR,IDENTIFICADOR,DESCRIÇÃO\r\n02/08/2026,-
 caso(EX, "ponto_e_virgula.csv", "data;valor;descricao\n02/08/2026;-12.00;Débito em conta\n", "generico_tabela",
      {EX: erro(ERRO_EX)})
 caso(EX, "vazio.csv", "", "generico_tabela", {EX: erro("Arquivo CSV vazio ou sem cabeçalho.")})
+caso(EX, "latin1.csv", "Data,Valor,Identificador,Descrição\n02/08/2026,-12.00,x,Débito em conta\n".encode("latin-1"),
+     "generico_tabela",
+     {EX: erro("Não consegui ler o arquivo como texto (encoding): byte 0xE7 inválido na posição 31")})
 caso(EX, "fatura_nubank.csv", "date,title,amount\n2026-08-23,Padaria,\"1,00\"\n", NU, {EX: erro(ERRO_EX)})
 
 # --------------------------------------------------------------- Inter invoice
