@@ -63,11 +63,9 @@ struct Estilo {
     bool quebra = false;
     QString formato;  // number format; empty for General
 
-    Estilo& com_tamanho(double t) { return tamanho = t, *this; }
     Estilo& com_negrito(bool b = true) { return negrito = b, *this; }
     Estilo& com_cor(std::uint32_t c) { return cor = c, *this; }
     Estilo& com_fundo(std::uint32_t c) { return fundo = c, *this; }
-    Estilo& com_borda(bool b = true) { return borda = b, *this; }
     Estilo& alinhado(Horizontal h) { return horizontal = h, *this; }
     Estilo& com_formato(const QString& f) { return formato = f, *this; }
 

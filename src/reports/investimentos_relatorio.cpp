@@ -5,6 +5,7 @@
 #include "store/colunas_banco.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace ourivel {
 

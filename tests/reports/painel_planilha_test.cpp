@@ -418,6 +418,7 @@ TEST_F(PainelPlanilhaTeste, PeriodoVazioDaOAvisoDeCadaAba) {
     EXPECT_DOUBLE_EQ(x.resultado(PAINEL, QStringLiteral("C3")).toDouble(), 0);
     EXPECT_TRUE(x.aba(PAINEL)[QStringLiteral("validacoes")].toArray().isEmpty());
     EXPECT_TRUE(x.aba(PAINEL)[QStringLiteral("filtro")].isNull());
+    EXPECT_EQ(x.largura(PAINEL, QStringLiteral("E")), 54);
     EXPECT_EQ(x.texto(RESUMO, QStringLiteral("B4")), QStringLiteral("Todo o período"));
     // The two test accounts have no balance; the store always has them.
     EXPECT_EQ(x.texto(SALDOS, QStringLiteral("C4")), ANA);
