@@ -241,6 +241,15 @@ std::optional<QString> primeira_linha_para_deteccao(const QString& caminho, cons
     return texto->left(fim - texto->cbegin());
 }
 
+bool primeira_linha_nomeia(const QString& caminho, const QStringList& extensoes, const QStringList& esperadas,
+                           const std::function<QString(const QString&)>& nome) {
+    const std::optional<QString> linha = primeira_linha_para_deteccao(caminho, extensoes);
+    if (!linha) return false;
+    QStringList nomes = linha->trimmed().split(u',');
+    for (QString& n : nomes) n = nome(n);
+    return std::all_of(esperadas.begin(), esperadas.end(), [&](const QString& c) { return nomes.contains(c); });
+}
+
 std::optional<QStringList> primeiro_registro_para_deteccao(const QString& caminho, const QStringList& extensoes,
                                                            QChar delimitador, bool latin1_se_invalido) {
     const std::optional<QString> texto = inicio_como_texto(caminho, extensoes, latin1_se_invalido);
@@ -560,11 +569,39 @@ QString data_iso_valida(int ano, int mes, int dia) {
     return QString(reinterpret_cast<const QChar*>(r), 10);
 }
 
-bool tem_forma_iso(const QString& t) {
-    if (t.size() != 10 || t[4] != u'-' || t[7] != u'-') return false;
-    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
-        if (!eh_digito(t[i])) return false;
+namespace {
+
+bool forma(const QString& t, char16_t separador, std::initializer_list<int> posicoes_separador) {
+    if (t.size() != 10) return false;
+    for (int i = 0; i < 10; ++i) {
+        const bool sep = std::find(posicoes_separador.begin(), posicoes_separador.end(), i) != posicoes_separador.end();
+        if (sep ? t[i] != separador : !eh_digito(t[i])) return false;
+    }
     return true;
+}
+
+int digitos(const QString& t, int de, int ate) {
+    int v = 0;
+    for (int i = de; i < ate; ++i) v = v * 10 + (t[i].unicode() - u'0');
+    return v;
+}
+
+}  // namespace
+
+bool tem_forma_iso(const QString& t) {
+    return forma(t, u'-', {4, 7});
+}
+
+bool tem_forma_br(const QString& t) {
+    return forma(t, u'/', {2, 5});
+}
+
+QString data_de_iso(const QString& t) {
+    return tem_forma_iso(t) ? data_iso_valida(digitos(t, 0, 4), digitos(t, 5, 7), digitos(t, 8, 10)) : QString();
+}
+
+QString data_de_br(const QString& t) {
+    return tem_forma_br(t) ? data_iso_valida(digitos(t, 6, 10), digitos(t, 3, 5), digitos(t, 0, 2)) : QString();
 }
 
 QHash<QString, qsizetype> mapear_colunas(const QStringList& cabecalho,

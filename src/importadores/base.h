@@ -135,6 +135,11 @@ QString ler_texto(const QString& caminho, bool latin1_se_invalido);
 // start is not UTF-8 or cannot be read.
 std::optional<QString> primeira_linha_para_deteccao(const QString& caminho, const QStringList& extensoes);
 
+// For detectar: whether the first line, split at commas and each piece turned
+// by `nome`, holds every one of `esperadas`.
+bool primeira_linha_nomeia(const QString& caminho, const QStringList& extensoes, const QStringList& esperadas,
+                           const std::function<QString(const QString&)>& nome);
+
 // For detectar: the first CSV record (quotes honoured) of the start of the file,
 // UTF-8 or, with `latin1_se_invalido`, Latin-1; nothing when unreadable or empty.
 std::optional<QStringList> primeiro_registro_para_deteccao(const QString& caminho, const QStringList& extensoes,
@@ -213,8 +218,12 @@ QString normalizar(const QVariant& valor, bool colapsar_espacos = true);
 // A real calendar date from its three numbers, as ISO text; empty when invalid.
 QString data_iso_valida(int ano, int mes, int dia);
 
-// "yyyy-mm-dd" with ASCII digits only (the shape, not the calendar).
+// "yyyy-mm-dd" / "dd/mm/yyyy" with ASCII digits only (the shape, not the calendar).
 bool tem_forma_iso(const QString& texto);
+bool tem_forma_br(const QString& texto);
+// The ISO date of a text of that shape when the calendar has it; empty otherwise.
+QString data_de_iso(const QString& texto);
+QString data_de_br(const QString& texto);
 
 // The cell at `coluna`, or empty when the row is shorter (or the column absent, -1).
 inline QString celula(const QStringList& linha, qsizetype coluna) {

@@ -19,25 +19,6 @@ bool cabecalho_esperado(const QStringList& linha) {
     return true;
 }
 
-// dd/mm/yyyy by shape.
-bool forma_data_br(const QString& t) {
-    if (t.size() != 10 || t[2] != u'/' || t[5] != u'/') return false;
-    for (int i : {0, 1, 3, 4, 6, 7, 8, 9})
-        if (!eh_digito(t[i])) return false;
-    return true;
-}
-
-// The ISO date of a dd/mm/yyyy text that the calendar has; empty otherwise.
-QString data_iso_br(const QString& t) {
-    if (!forma_data_br(t)) return QString();
-    const auto n = [&](int de, int ate) {
-        int v = 0;
-        for (int i = de; i < ate; ++i) v = v * 10 + (t[i].unicode() - u'0');
-        return v;
-    };
-    return data_iso_valida(n(6, 10), n(3, 5), n(0, 2));
-}
-
 // Every run of hyphens, points, commas, asterisks and white space becomes one
 // space: "APP*Transporte" is "APP Transporte".
 QString separadores_como_espaco(const QString& texto) {
@@ -114,7 +95,7 @@ ResultadoImportacao importar(const QString& caminho) {
         while (leitor.proxima(linha)) {
             if (primeiras.size() < 6) primeiras.push_back(linha);
             if (leitor.numero() == 1 || linha.size() < 7) continue;
-            const QString d = data_iso_br(linha[1].trimmed());
+            const QString d = data_de_br(linha[1].trimmed());
             if (d > ultima) ultima = d;
         }
         if (!ultima.isEmpty()) datas_compras << ultima;
@@ -142,9 +123,9 @@ ResultadoImportacao importar(const QString& caminho) {
         }
         if (linha.size() < 7) continue;
         const QString data_bruta = linha[1].trimmed();
-        if (!forma_data_br(data_bruta)) continue;
+        if (!tem_forma_br(data_bruta)) continue;
         // A date of the right shape that no calendar has is reported, not stored.
-        const QString data = data_iso_br(data_bruta);
+        const QString data = data_de_br(data_bruta);
         if (data.isEmpty()) {
             r.avisos << QStringLiteral("Linha %1: data '%2' não existe no calendário, ignorada.")
                             .arg(numero)

@@ -9,28 +9,9 @@
 
 namespace ourivel::importadores::nubank_csv {
 
-namespace {
-
-// The calendar date of a yyyy-mm-dd text, or empty.
-QString data_iso_do_texto(const QString& t) {
-    if (!tem_forma_iso(t)) return QString();
-    const auto n = [&](int de, int ate) {
-        int v = 0;
-        for (int i = de; i < ate; ++i) v = v * 10 + (t[i].unicode() - u'0');
-        return v;
-    };
-    return data_iso_valida(n(0, 4), n(5, 7), n(8, 10)).isEmpty() ? QString() : t;
-}
-
-}  // namespace
-
 bool detectar(const QString& caminho) {
-    const std::optional<QString> linha = primeira_linha_para_deteccao(caminho, EXTENSOES_PERMITIDAS);
-    if (!linha) return false;
-    QStringList nomes = linha->trimmed().toLower().split(u',');
-    for (QString& n : nomes) n = n.trimmed();
-    return std::all_of(COLUNAS_ESPERADAS.begin(), COLUNAS_ESPERADAS.end(),
-                       [&](const QString& c) { return nomes.contains(c); });
+    return primeira_linha_nomeia(caminho, EXTENSOES_PERMITIDAS, COLUNAS_ESPERADAS,
+                                 [](const QString& n) { return n.trimmed().toLower(); });
 }
 
 QString _inferir_vencimento_fatura(const QString& caminho, const QStringList& datas_compras) {
@@ -72,7 +53,7 @@ ResultadoImportacao importar(const QString& caminho) {
     while (leitor.proxima(linha)) {
         if (linha.isEmpty()) continue;
         const QString data = celula(linha, c_data).trimmed();
-        const QString data_valida = data_iso_do_texto(data);
+        const QString data_valida = data_de_iso(data);
         if (data_valida > ultima_compra) ultima_compra = data_valida;
         if (truncado) continue;
         const qsizetype numero = leitor.numero();

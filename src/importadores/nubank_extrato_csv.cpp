@@ -77,12 +77,7 @@ QString _achar_prefixo(const QString& descricao_normalizada) {
 }
 
 bool detectar(const QString& caminho) {
-    const std::optional<QString> linha = primeira_linha_para_deteccao(caminho, EXTENSOES_PERMITIDAS);
-    if (!linha) return false;
-    QStringList nomes = linha->trimmed().split(u',');
-    for (QString& n : nomes) n = _sem_acento(n);
-    return std::all_of(COLUNAS_ESPERADAS.begin(), COLUNAS_ESPERADAS.end(),
-                       [&](const QString& c) { return nomes.contains(c); });
+    return primeira_linha_nomeia(caminho, EXTENSOES_PERMITIDAS, COLUNAS_ESPERADAS, _sem_acento);
 }
 
 ResultadoImportacao importar(const QString& caminho) {
