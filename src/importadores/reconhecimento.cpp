@@ -12,11 +12,8 @@ namespace ourivel::importadores {
 
 std::vector<Importador> importadores_na_ordem() {
     return {
-        nubank_csv::importador(),
-        nubank_extrato_csv::importador(),
-        inter_fatura_csv::importador(),
-        porto_seguro_xlsx::importador(),
-        generico_tabela::importador(),
+        nubank_csv::importador(),        nubank_extrato_csv::importador(), inter_fatura_csv::importador(),
+        porto_seguro_xlsx::importador(), generico_tabela::importador(),
     };
 }
 
