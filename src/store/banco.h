@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -81,7 +82,8 @@ struct LimiteConta {
 struct ResumoCartao {
     qint64 id = 0;
     QString nome;
-    QString tipo;  // "Físico" when stored empty
+    QString criado_em;  // with id and nome, the card's fingerprint (Banco::ImpressaoCartao)
+    QString tipo;       // "Físico" when stored empty
     double limite = 0;
     double usado = 0;       // the account's usage (or the card's, without account)
     double disponivel = 0;  // limite - usado
@@ -308,6 +310,33 @@ public:
     std::optional<qint64> movimentacao_existe_similar(const QString& descricao, double valor,
                                                       const QString& data_movimento, const QString& tipo);
 
+    // ---- chosen rows ----
+    // What a window read with a row it shows. Ids are renumbered after every
+    // deletion, by this window or by another one open on the same file, so an
+    // id alone may name another expense by the time the person acts on it.
+    struct ImpressaoDespesa {
+        qint64 id = 0;
+        QString criado_em;  // as stored; empty when none is
+        QString nome;       // empty: not compared (an invoice row shows no purchase's name)
+    };
+
+    // ---- one chosen expense, with its fingerprint (banco_despesas.cpp) ----
+    // The one-row operations as the windows call them: the fingerprint the
+    // window read with the row is checked inside the operation's transaction,
+    // and when its id now names another expense, or none, the operation is
+    // refused with "Essa linha mudou em outra janela. A lista foi recarregada;
+    // escolha de novo." and writes nothing. Otherwise each is exactly its id
+    // form. A fingerprint's nome is compared unless empty; criado_em always.
+    static ImpressaoDespesa impressao_despesa(const db::Linha& despesa);
+    void atualizar_despesa(const ImpressaoDespesa& linha, const DadosDespesa& dados);
+    void definir_status_despesa(const ImpressaoDespesa& linha, const QString& novo_status);
+    void definir_ok_despesa(const ImpressaoDespesa& linha, bool ok = true);
+    void definir_quem_pagou(const ImpressaoDespesa& linha, const QString& quem);
+    // Returns the id of the copy.
+    qint64 copiar_despesa(const ImpressaoDespesa& linha, bool proximo_mes = true);
+    void excluir_despesa(const ImpressaoDespesa& linha);
+    void definir_formula_despesa(const ImpressaoDespesa& linha, const QString& formula);
+
     // ---- formulas (banco_formulas.cpp) ----
     ContextoFormulas contexto_formulas();
     std::optional<double> avaliar_formula(const QString& formula,
@@ -368,6 +397,19 @@ public:
                              const QString& tipo = QStringLiteral("Físico"));
     // Refuses while the card has anything open on it.
     void excluir_cartao(qint64 cid);
+    // What a window read with a card it shows: card ids are renumbered too, so
+    // the edit and the deletion of a chosen card take it and are refused, as
+    // the expenses' are (see ImpressaoDespesa), when the id now names another
+    // card or none.
+    struct ImpressaoCartao {
+        qint64 id = 0;
+        QString criado_em;  // as stored; empty when none is
+        QString nome;
+    };
+    static ImpressaoCartao impressao_cartao(const db::Linha& cartao);
+    static ImpressaoCartao impressao_cartao(const ResumoCartao& cartao);
+    QString atualizar_cartao(const ImpressaoCartao& cartao, const DadosCartao& dados);
+    void excluir_cartao(const ImpressaoCartao& cartao);
     // Spreads a payment or refund found in a card statement over the card's
     // open expenses and returns the amount applied; the rest is dropped. A
     // payment settles the invoices due before `vencimento_fatura`; a refund
@@ -412,6 +454,28 @@ private:
     // outermost operation.
     void concluir(db::Transacao& transacao, bool com_snapshot = true);
     bool renumerar_por_blocos(const QString& tabela, const std::vector<qint64>& ids);
+    // Refuses with "Essa linha mudou em outra janela..." unless the row `id` of
+    // the table (our own table names only) still has this criado_em and, when
+    // `nome` is not empty, this nome.
+    void conferir_impressao(const QString& tabela, qint64 id, const QString& criado_em, const QString& nome);
+    // Runs `operacao` (an id form of a public operation) in one transaction
+    // after checking the fingerprint of the row it acts on, taking the day's
+    // snapshot as the outermost operation does.
+    template <typename Impressao, typename Operacao>
+    auto conferida(const QString& tabela, const Impressao& linha, Operacao&& operacao) {
+        db::Transacao transacao(m_conn);
+        conferir_impressao(tabela, linha.id, linha.criado_em, linha.nome);
+        if constexpr (std::is_void_v<decltype(operacao())>) {
+            operacao();
+            concluir(transacao);
+        } else {
+            auto resultado = operacao();
+            concluir(transacao);
+            return resultado;
+        }
+    }
+    // A status change; true when it spawned a next occurrence.
+    bool mudar_status_despesa(qint64 did, const QString& novo_status);
     // Row count and id range of a renumbered table (our own table names only).
     struct Densidade {
         qint64 quantidade = 0;

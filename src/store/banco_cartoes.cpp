@@ -254,6 +254,7 @@ std::vector<ResumoCartao> Banco::resumo_cartoes() {
         ResumoCartao r;
         r.id = c.inteiro(col_cartoes::ID);
         r.nome = c.texto(col_cartoes::NOME);
+        r.criado_em = c.texto(col_cartoes::CRIADO_EM);
         r.tipo = c.texto(col_cartoes::TIPO).trimmed().isEmpty() ? TIPO_FISICO : c.texto(col_cartoes::TIPO);
         r.banco_vinculado = c.texto(col_cartoes::BANCO_VINCULADO);
         r.usado_no_cartao = gastos.por_cartao.value(r.nome, 0.0);
@@ -412,6 +413,22 @@ QString Banco::atualizar_cartao(qint64 cid, const DadosCartao& dados) {
     gravar_limite_da_conta(m_conn, d.conta, d.limite);
     concluir(transacao);
     return d.nome;
+}
+
+Banco::ImpressaoCartao Banco::impressao_cartao(const db::Linha& cartao) {
+    return {cartao.inteiro(col_cartoes::ID), cartao.texto(col_cartoes::CRIADO_EM), cartao.texto(col_cartoes::NOME)};
+}
+
+Banco::ImpressaoCartao Banco::impressao_cartao(const ResumoCartao& cartao) {
+    return {cartao.id, cartao.criado_em, cartao.nome};
+}
+
+QString Banco::atualizar_cartao(const ImpressaoCartao& cartao, const DadosCartao& dados) {
+    return conferida(col_cartoes::TABELA, cartao, [&] { return atualizar_cartao(cartao.id, dados); });
+}
+
+void Banco::excluir_cartao(const ImpressaoCartao& cartao) {
+    conferida(col_cartoes::TABELA, cartao, [&] { excluir_cartao(cartao.id); });
 }
 
 void Banco::excluir_cartao(qint64 cid) {

@@ -20,6 +20,8 @@ namespace {
 const QString STATUS_PENDENTE = QStringLiteral("Pendente");
 const QString STATUS_NAO_VOU_PAGAR = QStringLiteral("Não vou pagar");
 const QString MSG_DESPESA_NAO_ENCONTRADA = QStringLiteral("Despesa não encontrada.");
+const QString MSG_LINHA_MUDOU =
+    QStringLiteral("Essa linha mudou em outra janela. A lista foi recarregada; escolha de novo.");
 
 db::Linha exigir_despesa(Banco& banco, qint64 did) {
     std::optional<db::Linha> linha = banco.obter_despesa(did);
@@ -595,6 +597,13 @@ std::optional<qint64> Banco::gerar_proxima_ocorrencia_recorrente(qint64 did) {
 
 void Banco::definir_status_despesa(qint64 did, const QString& novo_status) {
     db::Transacao transacao(m_conn);
+    const bool criou = mudar_status_despesa(did, novo_status);
+    // A status change records no snapshot of its own; only the occurrence it
+    // may spawn adds to the day's debts.
+    concluir(transacao, criou);
+}
+
+bool Banco::mudar_status_despesa(qint64 did, const QString& novo_status) {
     const db::Linha d = exigir_despesa(*this, did);
     const QString st = status_planilha(novo_status);
     const bool pago = status_pago(st);
@@ -603,10 +612,7 @@ void Banco::definir_status_despesa(qint64 did, const QString& novo_status) {
                       {col_despesas::VALOR_PAGO, pago ? d.real(col_despesas::VALOR_TOTAL) : 0.0},
                       {col_despesas::DATA_PAGAMENTO, data_pagamento_para(st)}});
     invalidar_cache_status();
-    const bool criou = disparar_nao_vou_pagar(*this, did, st, d.inteiro(col_despesas::PERMANENTE) == 1);
-    // A status change records no snapshot of its own; only the occurrence it
-    // may spawn adds to the day's debts.
-    concluir(transacao, criou);
+    return disparar_nao_vou_pagar(*this, did, st, d.inteiro(col_despesas::PERMANENTE) == 1);
 }
 
 void Banco::definir_status_varias(const std::vector<qint64>& ids, const QString& novo_status) {
@@ -703,6 +709,52 @@ void Banco::excluir_despesa(qint64 did) {
     const bool apagou = m_conn.alteracoes() == 1;
     if (!densa || !apagou || !deslocar_depois_de(col_despesas::TABELA, did, n - 1)) renumerar(col_despesas::TABELA);
     concluir(transacao);
+}
+
+// ---- one chosen expense, with its fingerprint ----
+
+void Banco::conferir_impressao(const QString& tabela, qint64 id, const QString& criado_em, const QString& nome) {
+    db::Comando c = m_conn.preparar(
+        QStringLiteral("SELECT coalesce(criado_em, ''), coalesce(nome, '') FROM %1 WHERE id = ?").arg(tabela));
+    c.vincular(1, id);
+    if (!c.proxima() || c.coluna(0).toString() != criado_em || (!nome.isEmpty() && c.coluna(1).toString() != nome))
+        throw Erro(MSG_LINHA_MUDOU);
+}
+
+Banco::ImpressaoDespesa Banco::impressao_despesa(const db::Linha& despesa) {
+    return {despesa.inteiro(col_despesas::ID), despesa.texto(col_despesas::CRIADO_EM),
+            despesa.texto(col_despesas::NOME)};
+}
+
+void Banco::atualizar_despesa(const ImpressaoDespesa& linha, const DadosDespesa& dados) {
+    conferida(col_despesas::TABELA, linha, [&] { atualizar_despesa(linha.id, dados); });
+}
+
+void Banco::definir_status_despesa(const ImpressaoDespesa& linha, const QString& novo_status) {
+    db::Transacao transacao(m_conn);
+    conferir_impressao(col_despesas::TABELA, linha.id, linha.criado_em, linha.nome);
+    const bool criou = mudar_status_despesa(linha.id, novo_status);
+    concluir(transacao, criou);
+}
+
+void Banco::definir_ok_despesa(const ImpressaoDespesa& linha, bool ok) {
+    conferida(col_despesas::TABELA, linha, [&] { definir_ok_despesa(linha.id, ok); });
+}
+
+void Banco::definir_quem_pagou(const ImpressaoDespesa& linha, const QString& quem) {
+    conferida(col_despesas::TABELA, linha, [&] { definir_quem_pagou(linha.id, quem); });
+}
+
+qint64 Banco::copiar_despesa(const ImpressaoDespesa& linha, bool proximo_mes) {
+    return conferida(col_despesas::TABELA, linha, [&] { return copiar_despesa(linha.id, proximo_mes); });
+}
+
+void Banco::excluir_despesa(const ImpressaoDespesa& linha) {
+    conferida(col_despesas::TABELA, linha, [&] { excluir_despesa(linha.id); });
+}
+
+void Banco::definir_formula_despesa(const ImpressaoDespesa& linha, const QString& formula) {
+    conferida(col_despesas::TABELA, linha, [&] { definir_formula_despesa(linha.id, formula); });
 }
 
 // ---- duplicate lookups ----
