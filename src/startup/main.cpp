@@ -6,6 +6,7 @@
 #include "startup/core/falha_inicio.h"
 #include "startup/core/migracao_legada.h"
 #include "startup/janelas/caixa_erro_inicio.h"
+#include "startup/janelas/janela_busca_legado.h"
 #include "startup/janelas/janelas.h"
 #include "startup/janelas/recursos_opcionais.h"
 #include "ui/aplicacao.h"
@@ -59,8 +60,12 @@ int main(int argc, char** argv) {
         ourivel::proteger_dados_locais();
         arquivo_em_uso = ourivel::pasta_dados_app();
         ourivel::criar_pastas_app();
-        // 3. Databases of older installations, before any window exists.
-        ourivel::preparar_dados_locais();
+        // 3. Databases of older installations, before the login window. A
+        //    deep search that takes a while shows its small waiting window,
+        //    in the program's look, with "Pular".
+        ourivel::OpcoesMigracao migracao;
+        migracao.executor = ourivel::executor_busca_com_janela([&app] { ourivel::aplicar_estilo_aplicacao(app); });
+        ourivel::preparar_dados_locais(migracao);
         // 4. Process identity for the taskbar.
         ourivel::configurar_app_id_windows();
         // The look of every window.

@@ -162,11 +162,7 @@ TEST_F(CaminhosTest, LogQueNaoPodeSerEscritoEhIgnorado) {
 TEST_F(CaminhosTest, PrepararDadosLocaisSemBancoDeUsuariosEscreveRelatorioNosDoisLugares) {
     relogio::fixar(QDateTime(QDate(2026, 9, 15), QTime(14, 30, 5)));
     QDir().mkpath(app());
-    // No users database calls for the deep search; here it ends at once
-    // instead of walking the folders above this test's temporary one.
-    OpcoesMigracao sem_busca;
-    sem_busca.limites.tempo = std::chrono::milliseconds(0);
-    preparar_dados_locais(sem_busca);
+    preparar_dados_locais();
 
     const QString esperado = QStringLiteral(
                                  "OURIVEL - CAMINHOS DE DADOS\n"
@@ -183,9 +179,9 @@ TEST_F(CaminhosTest, PrepararDadosLocaisSemBancoDeUsuariosEscreveRelatorioNosDoi
     EXPECT_EQ(ler(dados() + QStringLiteral("/CAMINHO_DADOS_OURIVEL.txt")), esperado);
     EXPECT_EQ(ler(caminho_log_migracao()),
               QStringLiteral("[2026-09-15 14:30:05] Iniciando verificação/migração de dados.\n"
-                             "[2026-09-15 14:30:05] Busca recursiva parou no limite de 0 s.\n"
                              "[2026-09-15 14:30:05] Busca recursiva encontrou 0 arquivo(s) de banco.\n"
-                             "[2026-09-15 14:30:05] Pastas verificadas: %1 | busca profunda: True\n")
+                             "[2026-09-15 14:30:05] Pastas verificadas: %1 | busca profunda: True\n"
+                             "[2026-09-15 14:30:05] Migração/verificação finalizada.\n")
                   .arg(_pastas_busca_basicas().size()));
     EXPECT_TRUE(QFileInfo(pasta_recuperacao()).isDir());
     EXPECT_TRUE(QFileInfo(pasta_perfis()).isDir());

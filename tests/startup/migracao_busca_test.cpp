@@ -230,3 +230,22 @@ TEST_F(BuscaLegadoTest, PrazoEPedidoDeParadaEncerramABusca) {
     EXPECT_FALSE(parada.tempo_esgotado);
     EXPECT_TRUE(parada.arquivos.isEmpty());
 }
+
+TEST_F(BuscaLegadoTest, BuscaProfundaSoAndaDentroDaCasa) {
+    // Above the home lie the whole system, other people's folders and other
+    // programs' temporary files: their databases are not this person's.
+    const QString fora = raiz() + QStringLiteral("/opt/ourivel");
+    criar_pasta(fora);
+    criar_pasta(casa() + QStringLiteral("/Documentos"));
+    ASSERT_TRUE(QFile::link(casa(), raiz() + QStringLiteral("/atalho_da_casa")));
+    const QStringList basicas = {dados(),
+                                 fora,
+                                 raiz(),
+                                 QStringLiteral("/"),
+                                 casa() + QStringLiteral("/Desktop"),
+                                 raiz() + QStringLiteral("/atalho_da_casa/Documentos"),
+                                 raiz() + QStringLiteral("/casa2")};
+    EXPECT_EQ(_raizes_busca_profunda(basicas),
+              (QStringList{dados(), casa() + QStringLiteral("/Desktop"),
+                           raiz() + QStringLiteral("/atalho_da_casa/Documentos"), casa()}));
+}

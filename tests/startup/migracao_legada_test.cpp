@@ -388,6 +388,21 @@ TEST_F(MigracaoLegadaTest, ArquivosRuinsSaoPuladosComSuaLinhaEOInicioSegue) {
     EXPECT_EQ(fora_dos_dados(), antes);
 }
 
+TEST_F(MigracaoLegadaTest, ProgramaForaDaCasaTemSuaPastaOlhadaMasNaoPercorrida) {
+    // Unpacked in a shared folder: its own folder and the ones above it are
+    // looked at, but only the home is walked.
+    const QString programa = raiz() + QStringLiteral("/opt/ourivel");
+    criar_usuarios_legado(programa + QStringLiteral("/usuarios.db"), {{QStringLiteral("ana"), QString()}});
+    criar_usuarios_legado(raiz() + QStringLiteral("/opt/outra_pessoa/usuarios.db"),
+                          {{QStringLiteral("x1"), QString()}, {QStringLiteral("x2"), QString()}});
+    inicializar_caminhos(programa);
+
+    migrar();
+
+    EXPECT_EQ(nomes_usuarios(caminho_usuarios_db()), QStringList{QStringLiteral("ana")});
+    EXPECT_TRUE(linhas_log().contains(linha(QStringLiteral("Busca recursiva encontrou 0 arquivo(s) de banco."))));
+}
+
 TEST_F(MigracaoLegadaTest, PularEncerraABuscaEOQueJaSeConheceAindaEhCopiado) {
     criar_usuarios_legado(app() + QStringLiteral("/usuarios.db"), {{QStringLiteral("ana"), QString()}});
     criar_financeiro(casa() + QStringLiteral("/guardado/financeiro_ana.db"), 3);

@@ -272,6 +272,26 @@ QStringList _pastas_busca_basicas() {
     return lista.pastas();
 }
 
+QStringList _raizes_busca_profunda(const QStringList& pastas_basicas) {
+    const QStringList todas = pastas_basicas + _drives_windows();
+#ifdef Q_OS_WIN
+    return todas;
+#else
+    const auto real = [](const QString& caminho) {
+        const QFileInfo info(caminho);
+        const QString canonico = info.canonicalFilePath();
+        return canonico.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonico;
+    };
+    const QString casa = real(QDir::homePath());
+    QStringList raizes;
+    for (const QString& pasta : todas) {
+        const QString p = real(pasta);
+        if (p == casa || p.startsWith(casa + QLatin1Char('/'))) raizes << pasta;
+    }
+    return raizes;
+#endif
+}
+
 ResultadoBusca _buscar_dbs_recursivo(const QStringList& raizes, const LimitesBusca& limites,
                                      const std::atomic<bool>* parar) {
     ListaPastas existentes;

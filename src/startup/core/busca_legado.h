@@ -58,6 +58,14 @@ QStringList _drives_windows();
 // each drive's ControleFinanceiro, Ourivel, Projetos and Downloads.
 QStringList _pastas_busca_basicas();
 
+// The roots of the deep search: the quick folders followed by the local
+// drives. On systems other than Windows only those inside the home folder
+// (or the home itself): the drive there is the home alone, and a folder above
+// it ("/", "/tmp", "/home") would walk the whole system, other people's
+// folders and other programs' temporary files, whose databases are not this
+// person's to bring in.
+QStringList _raizes_busca_profunda(const QStringList& pastas_basicas);
+
 // Walks each existing root (once each, as absolute paths, in order) top-down
 // for files named as nome_banco_legado says, within `limites`; a root that
 // is itself a link is walked where it points, but no link below a root is

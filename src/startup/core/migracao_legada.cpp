@@ -81,15 +81,15 @@ public:
         migrar_usuarios_db();
         migrar_financeiros_por_nome();
 
+        // Without legacy users there is nothing more to do. The run still
+        // ends with its closing line: a log that stops short reads as a
+        // start that broke off.
         const QString proprio = caminho_usuarios_db();
-        if (!QFileInfo::exists(proprio) ||
-            ler_textos_banco(proprio, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'usuarios'",
-                             m_opcoes.espera_leitura_ms)
-                .isEmpty()) {
-            escrever_relatorio_caminhos();
-            return;
-        }
-        migrar_financeiros_dos_usuarios();
+        if (QFileInfo::exists(proprio) &&
+            !ler_textos_banco(proprio, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'usuarios'",
+                              m_opcoes.espera_leitura_ms)
+                 .isEmpty())
+            migrar_financeiros_dos_usuarios();
         escrever_relatorio_caminhos();
         _log_migracao(QStringLiteral("Migração/verificação finalizada."));
     }
@@ -134,7 +134,7 @@ public:
         const QStringList basicas = _pastas_busca_basicas();
         if (!profunda) return basicas;
 
-        const QStringList raizes = basicas + _drives_windows();
+        const QStringList raizes = _raizes_busca_profunda(basicas);
         std::atomic<bool> parar{false};
         ResultadoBusca resultado;
         const std::function<void()> busca = [&] {

@@ -42,7 +42,8 @@ void preparar_dados_locais(const OpcoesMigracao& opcoes = {});
 bool _precisa_busca_profunda(int espera_leitura_ms = ESPERA_LEITURA_LEGADO_MS);
 
 // The quick folders, and with `profundidade` the folder of every database the
-// deep search finds after them, once each. Logs the search's lines.
+// deep search (over _raizes_busca_profunda) finds after them, once each. Logs
+// the search's lines.
 QStringList _pastas_busca_legado(bool profundidade, const OpcoesMigracao& opcoes = {});
 
 // Copies `origem` over `destino` (in the data folder) when the destination is
