@@ -15,7 +15,8 @@
 #include <vector>
 
 // The finance store of one login: one SQLite file, one connection, and every
-// operation on accounts, the ledger, expenses, cards, formulas and totals. The operations are
+// operation on accounts, the ledger, expenses, cards, formulas, totals,
+// settings, investments and dividends. The operations are
 // split by area over banco_*.cpp files.
 //
 // Contract shared by every operation:
@@ -36,6 +37,16 @@
 //   generator and the benchmarks reach it through AcessoDiretoBanco
 //   (store/acesso_direto.h).
 namespace ourivel {
+
+// Market data (market/): the screens that refresh include coleta_online.h.
+struct ColetaOnline;
+struct IndicadorOnline;
+struct PedidoAtualizacaoOnline;
+struct ProventoOnline;
+struct ResultadoCotacao;
+struct ResultadoTaxaTesouro;
+struct ServicosMercado;
+struct TituloTesouro;
 
 // Computed view of an expense.
 struct DespesaCalculada {
@@ -196,6 +207,130 @@ struct DadosCartao {
     QString banco_vinculado;     // the account, as typed: resolved to its name
     QString ultimos_digitos;     // four digits or empty
     QString tipo = QStringLiteral("Físico");
+};
+
+// ---- settings, investments and dividends ----
+
+// A lot as the investment form, the apply dialogs and the workbook import
+// collect it (adicionar_investimento, atualizar_investimento). Fields carry
+// the columns' names; every amount is in reais.
+struct DadosInvestimento {
+    QString tipo;  // normalised on saving; empty is "Outro"
+    QString nome;
+    QString ticker;  // trimmed and upper-cased on saving
+    double quantidade = 0;
+    double preco_medio = 0;
+    double valor_aplicado = 0;
+    double taxa_anual = 0;
+    QString vencimento;          // ISO date or empty
+    QString data_aplicacao;      // ISO date; empty is today
+    QString rentabilidade_tipo;  // empty: the type's default
+    // Absent takes taxa_anual (both columns hold the same typed number).
+    std::optional<double> rentabilidade_valor;
+    QString observacao;
+    QString conta_vinculada;
+};
+
+// Money taken from an account's balance into a new lot, in one unit: the
+// balance goes down, the lot is added with that account as its linked account
+// and the application is written to the ledger.
+struct AplicacaoComSaldo {
+    QString conta;                   // the origin account
+    DadosInvestimento investimento;  // valor_aplicado is the amount taken
+    // The money is the account's dividend money (saldo_proventos_conta): it
+    // must cover the amount too, and the ledger entry counts as spending it.
+    bool com_proventos = false;
+    // The ledger entry. With an empty `tipo` the store writes its own
+    // "Aplicação em investimento" (or "Investimento com proventos") with the
+    // asset, the date and the balances before and after.
+    DadosMovimentacao movimento;
+};
+
+// One lot with the value it is worth now (gross) and after the estimated
+// taxes of a redemption (net, the figure every total uses).
+struct InvestimentoValorado {
+    db::Linha lote;
+    double bruto = 0;
+    double liquido = 0;
+};
+
+// One asset of investimentos_agrupados: the first lot's texts and the sums of
+// its lots (`atual` at net value).
+struct ResumoInvestimento {
+    QString tipo;
+    QString nome;
+    QString ticker;
+    double aplicado = 0;
+    double atual = 0;
+    double quantidade = 0;
+};
+
+// (account, amount) pairs: investimentos_por_conta, contas_com_proventos_recebidos.
+using ValoresPorConta = std::vector<std::pair<QString, double>>;
+
+// One lot's share of a FIFO redemption; the last six amounts are those of the
+// fraction taken.
+struct ParteResgate {
+    qint64 id = 0;
+    db::Linha lote;
+    QString data;  // the lot's application date (ISO)
+    double frac = 0;
+    double qtd_lote = 0;
+    double qtd_parte = 0;
+    double aplicado_lote = 0;
+    double bruto_lote = 0;
+    double aplicado = 0;
+    double rendimento = 0;
+    double bruto = 0;
+    double liquido = 0;
+    double ir = 0;
+    double iof = 0;
+};
+
+// What a FIFO redemption would take, oldest lot first. `liquido` is the
+// amount to credit; `liquido_calculado` the sum of the parts' net values.
+struct EstimativaResgate {
+    double bruto = 0;
+    double aplicado = 0;
+    double rendimento = 0;
+    double liquido = 0;
+    double liquido_calculado = 0;
+    double ir = 0;
+    double iof = 0;
+    double qtd = 0;
+    std::vector<ParteResgate> partes;
+    double disponivel_bruto = 0;
+    double disponivel_liquido = 0;
+    double disponivel_qtd = 0;
+};
+
+// A redemption done: its totals and one description per lot consumed.
+struct ResultadoResgate {
+    double bruto = 0;
+    double aplicado = 0;
+    double liquido = 0;  // credited to the account
+    double rendimento = 0;
+    double ir = 0;
+    double iof = 0;
+    QStringList lotes;
+};
+
+// What an online refresh fetches and applies.
+enum class AlcanceOnline {
+    // "Buscar Tesouro/Selic/CDI": the Selic and CDI and the Treasury bonds.
+    TesouroSelicCdi,
+    // "Atualizar tudo online": those, every lot's quote or rate, and the
+    // dividends of the B3-listed assets.
+    Tudo,
+};
+
+// The outcome of applying a refresh.
+struct ResultadoAtualizacaoOnline {
+    int atualizados = 0;      // lots revalued
+    QStringList mensagens;    // one line per indicator and the Treasury cache
+    QStringList erros;        // one line per failure
+    int titulos_tesouro = 0;  // bonds stored in the cache; 0 when the table did not come
+    int proventos = 0;        // dividend events handed to registrar_provento
 };
 
 class Banco {
@@ -439,8 +574,203 @@ public:
     // column is missing, blank or not a date.
     static QDate _data_row(const db::Linha& row, const QString& campo, const QDate& fallback = QDate());
 
+    // ---- settings, indicators, report register, Treasury cache (banco_config.cpp) ----
+    // Settings and indicators are per login. Reads give the default for a key
+    // that is absent; the indicator reads also on any failure of the file.
+    QString get_config(const QString& chave, const QString& padrao = QString());
+    // Stored as text ("1" for 1 or true, "0" for false).
+    void set_config(const QString& chave, const QVariant& valor);
+    // A value that is not a finite number is stored as 0.
+    void set_indicador(const QString& chave, double valor = 0, const QString& texto = QString());
+    double get_indicador(const QString& chave, double padrao = 0);
+    QString get_indicador_texto(const QString& chave, const QString& padrao = QString());
+    // The online services of this installation, allowed only when the login
+    // accepted online searches (investimentos_termo_aceito = "1"). Reads the
+    // installation settings: call it on this store's thread and hand the value
+    // to a worker.
+    ServicosMercado servicos_mercado();
+    // Fetches the Selic and CDI on this thread and stores each value that
+    // came; returns the report's lines, Selic first. A failed half is a line,
+    // the other half still stored; an answer without a value never replaces
+    // the cached one.
+    QStringList atualizar_indicadores_online();
+
+    // The register of report files written. Returns the entry's id.
+    qint64 registrar_relatorio(const QString& tipo, const QString& caminho,
+                               const std::optional<QString>& inicio = std::nullopt,
+                               const std::optional<QString>& fim = std::nullopt);
+    // The newest `limite` entries, newest first.
+    std::vector<db::Linha> listar_relatorios(int limite = 80);
+    // Removes the entry and then, when asked, its file: only an existing
+    // regular .pdf or .xlsx file (never a link, a folder or another kind of
+    // file; the register may come from another computer's package). Returns
+    // the path deleted, or empty when no file was.
+    QString excluir_relatorio(qint64 relatorio_id, bool apagar_arquivo = true);
+
+    // Replaces the Treasury cache in one transaction and points the
+    // tesouro_selic_* indicators at its first Selic bond; returns how many
+    // bonds were stored. No bonds leave the cache as it was.
+    int salvar_tesouro_cache(const std::vector<TituloTesouro>& titulos);
+    // Fetches the bonds of the latest date on this thread and stores them.
+    // Throws ErroRede before the cache is touched.
+    int buscar_tesouro_online_e_salvar();
+    std::vector<TituloTesouro> listar_tesouro_cache();
+    // The cached bond that best matches a Treasury lot, or nothing.
+    std::optional<TituloTesouro> _tesouro_cache_para_investimento(const db::Linha& investimento);
+    // The contracted-rate search of the market data, with this login's
+    // consent. Blocks for its requests; never throws.
+    ResultadoTaxaTesouro buscar_taxa_tesouro_contratada(const QString& tipo, const QString& nome_digitado,
+                                                        const QString& vencimento_digitado,
+                                                        const QString& data_aplicacao);
+
+    // ---- investments (banco_investimentos.cpp) ----
+    // A lot is one row of investimentos; the lots of one asset share its type
+    // and ticker (or name without a ticker). Every lot keeps a cached
+    // valuation (gross, IR, IOF, net) that recalculation rewrites; the totals
+    // value lots at net. Lot ids are renumbered after a deletion or a
+    // redemption: re-read them after every change.
+    //
+    // Adding or editing a share lot with a quantity but neither an amount nor
+    // a price looks its quote up online on this thread (with consent only).
+    // Returns the new lot's id.
+    qint64 adicionar_investimento(const DadosInvestimento& dados);
+    qint64 adicionar_investimento(const QString& tipo, const QString& nome, const QString& ticker, double quantidade,
+                                  double preco_medio, double valor_aplicado, double taxa_anual = 0,
+                                  const QString& vencimento = QString(), const QString& data_aplicacao = QString(),
+                                  const QString& rentabilidade_tipo = QString(),
+                                  const std::optional<double>& rentabilidade_valor = std::nullopt,
+                                  const QString& observacao = QString(), const QString& conta_vinculada = QString());
+    // Throws "Investimento não encontrado." for an id without a lot.
+    void atualizar_investimento(qint64 iid, const DadosInvestimento& dados);
+    std::optional<db::Linha> obter_investimento(qint64 iid);
+    void excluir_investimento(qint64 iid);
+    // What a window read with a lot it shows (see ImpressaoDespesa): lot ids
+    // are renumbered too, so the edit, the deletion and the redemption of a
+    // chosen lot take it and are refused with "Essa linha mudou em outra
+    // janela. A lista foi recarregada; escolha de novo.", writing nothing,
+    // when the id now names another lot or none. Otherwise each is its id form.
+    struct ImpressaoInvestimento {
+        qint64 id = 0;
+        QString criado_em;  // as stored; empty when none is
+        QString nome;
+    };
+    static ImpressaoInvestimento impressao_investimento(const db::Linha& investimento);
+    void atualizar_investimento(const ImpressaoInvestimento& lote, const DadosInvestimento& dados);
+    void excluir_investimento(const ImpressaoInvestimento& lote);
+    // The lots of the chosen rows at once, in one transaction: every
+    // fingerprint is checked before anything is deleted.
+    void excluir_investimentos(const std::vector<ImpressaoInvestimento>& lotes);
+    // Every lot in display order: type rank, ticker, name, maturity,
+    // application date, id.
+    std::vector<db::Linha> listar_investimentos();
+    // The same lots with their values, for the reports.
+    std::vector<InvestimentoValorado> listar_investimentos_valorados();
+    // Adds the amount to an account's balance, adds the lot and writes the
+    // ledger entry as one unit. Refuses with "Banco de origem não encontrado.",
+    // "Digite o valor aplicado para descontar do saldo." and "Saldo
+    // insuficiente em {conta}. Disponível: {saldo}" (and the same for dividend
+    // money), besides the lot's own refusals. Returns the new lot's id.
+    qint64 aplicar_investimento_com_saldo(const AplicacaoComSaldo& aplicacao);
+    // The one aggregate position of an account's automatic bank deposit.
+    void ajustar_investimento_rdb(const QString& conta, double delta, const QString& data_iso);
+
+    // A lot's value now, and after the estimated taxes of a redemption. Any
+    // row of investimentos (or one with some of its columns); unreadable
+    // numbers and dates count as 0.
+    double investimento_valor_bruto(const db::Linha& investimento);
+    double investimento_valor_atual(const db::Linha& investimento);
+    // Rewrites the stored lot's cached valuation (the row is read again by its
+    // id); true for the lots of the two income groups, whose valuation is
+    // then current. Writes only what changed.
+    bool recalcular_investimento(const db::Linha& investimento);
+    // Every lot, in one transaction; returns how many are valued. Takes no
+    // write lock when every valuation is already current.
+    int recalcular_investimentos();
+    void atualizar_cotacao_investimento(qint64 iid, double cotacao, const QString& fonte);
+
+    // Online refresh in three steps, so that only the network runs on a
+    // worker thread: on this store's thread make the request, on the worker
+    // call coletar_dados_online(servicos_mercado(), pedido), and back on this
+    // thread apply what came, in one transaction with one snapshot.
+    PedidoAtualizacaoOnline pedido_atualizacao_online(AlcanceOnline alcance);
+    ResultadoAtualizacaoOnline aplicar_atualizacao_online(const ColetaOnline& coleta, AlcanceOnline alcance);
+    // The three steps of AlcanceOnline::Tudo on this thread (it blocks).
+    ResultadoAtualizacaoOnline atualizar_investimentos_online();
+
+    // The lots of a position (same normalised type; same ticker, or same name
+    // without a ticker, ignoring case), oldest first.
+    std::vector<db::Linha> lotes_investimento_fifo(const QString& tipo, const QString& ticker, const QString& nome);
+    // The same for the history window; without a ticker the name must match
+    // as stored.
+    std::vector<db::Linha> aplicacoes_investimento(const QString& tipo, const QString& ticker, const QString& nome);
+    // `liquido` is the net amount that is to reach the account; with a
+    // quantity, the quantity rules. Changes nothing; throws the refusals.
+    EstimativaResgate estimar_resgate_investimento_fifo(qint64 base_id, double liquido = 0, double quantidade = 0);
+    // Takes the estimate from the oldest lots, credits the net amount to
+    // `destino` (created as a "Banco" account when there is none of that name)
+    // and writes the ledger entry: one transaction.
+    ResultadoResgate resgatar_investimento_fifo(qint64 base_id, double liquido, double quantidade,
+                                                const QString& destino, const QString& observacao = QString());
+    ResultadoResgate resgatar_investimento_fifo(const ImpressaoInvestimento& base, double liquido, double quantidade,
+                                                const QString& destino, const QString& observacao = QString());
+
+    std::vector<ResumoInvestimento> investimentos_agrupados(const QString& tipo = QString());
+    // Sum of the net values; a lot that cannot be valued counts at cost.
+    double total_investimentos_atual();
+    // Net values per linked account ("Sem conta vinculada" without one), largest first.
+    ValoresPorConta investimentos_por_conta();
+
+    // ---- dividends (banco_proventos.cpp) ----
+    // An event is stored per share or quota. Once its date has come, every
+    // lot held on that date with a linked account that exists is credited
+    // (quantity x value) to that account, with a "Provento recebido" ledger
+    // entry; each event's crediting is one transaction. Returns true when the
+    // event was new. A value of 0 or less or an empty ticker stores nothing.
+    bool registrar_provento(const QString& ticker, const QString& nome, const QString& data_com,
+                            const QString& data_pagamento, double valor,
+                            const QString& status = QStringLiteral("Previsto"),
+                            const QString& fonte = QStringLiteral("online"));
+    // The same for many events (a fetch's five years) in one transaction;
+    // returns how many were new.
+    int registrar_proventos(const std::vector<ProventoOnline>& eventos);
+    // Credits the events stored before their date that has come since; runs at
+    // every opening and refresh. Returns how many events were credited.
+    int creditar_proventos_devidos();
+    // Newest first (payment date, then id); empty on a failure of the file.
+    std::vector<db::Linha> listar_proventos(int limite = 200);
+    // Estimated total received over the events whose date has come; 0 on a failure.
+    double total_proventos_recebidos();
+    double total_proventos_estimado();
+    // The dividend money still in an account: what it received as dividends
+    // (credits and transfers in) minus what it sent on; never negative.
+    double saldo_proventos_conta(const QString& conta);
+    // The accounts that hold dividend money, by name.
+    ValoresPorConta contas_com_proventos_recebidos();
+    void transferir_proventos(const QString& origem, const QString& destino, double valor,
+                              const QString& observacao = QString());
+    void sacar_proventos_em_dinheiro(const QString& origem, double valor, const QString& observacao = QString());
+
+    // The Treasury cache's matching rule over a cache already read (score of
+    // kind, year, name and maturity; at least 70 to match).
+    static std::optional<TituloTesouro> tesouro_do_cache(const db::Linha& investimento,
+                                                         const std::vector<TituloTesouro>& cache);
+
 private:
     friend struct AcessoDiretoBanco;
+
+    // Investments and dividends: building blocks that join the caller's
+    // transaction and never commit.
+    QStringList gravar_indicadores(const IndicadorOnline* selic, const IndicadorOnline* cdi);
+    // Nothing without consent to online searches.
+    std::optional<ResultadoCotacao> cotacao_para_lote(const QString& ticker, const QString& tipo,
+                                                      const QString& data_iso);
+    bool recalcular_lote(qint64 iid);
+    int recalcular_todos(bool ignorar_falhas);
+    void aplicar_cotacao(const db::Linha& lote, double cotacao, const QString& fonte);
+    // Credits an event to the accounts of `lotes` (those of its ticker) held
+    // on its day; returns the accounts credited, by name.
+    QStringList creditar_provento(const QString& ticker, const QString& data_evento, double valor,
+                                  const std::vector<db::Linha>& lotes);
 
     // The stored formulas whose computed amount differs from valor_total.
     struct FormulaDesatualizada {

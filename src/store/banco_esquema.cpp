@@ -302,6 +302,13 @@ Banco::Banco(const QString& db_path) : m_caminho(db_path), m_conn(db_path) {
     criar();
     migrar();
     verificar_proximos_pagamentos();
+    // Dividends whose day came while the program was closed; a failure is
+    // logged per event and must not keep the store from opening.
+    try {
+        creditar_proventos_devidos();
+    } catch (const ErroBanco& e) {
+        qWarning("Ourivel: os proventos devidos não foram creditados: %s", qUtf8Printable(e.detalhe()));
+    }
     snapshot();
 }
 

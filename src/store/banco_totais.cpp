@@ -175,13 +175,15 @@ Banco::GastosAbertos Banco::gastos_abertos() {
     return g;
 }
 
-// Lots are not valued by this store yet: a lot counts at its last stored
-// value, or at cost when it has none.
+// Lots count at their net value (the investments' own rules); should that
+// computation fail, at cost.
 double Banco::valor_investimentos() {
-    return m_conn
-        .escalar(QStringLiteral("SELECT coalesce(sum(CASE WHEN valor_atual > 0 THEN valor_atual "
-                                "ELSE coalesce(valor_aplicado, 0) END), 0) FROM investimentos"))
-        .toDouble();
+    try {
+        return total_investimentos_atual();
+    } catch (const Erro& e) {
+        qWarning("Ourivel: investimentos somados pelo valor aplicado: %s", qUtf8Printable(e.mensagem()));
+        return m_conn.escalar(QStringLiteral("SELECT coalesce(sum(valor_aplicado), 0) FROM investimentos")).toDouble();
+    }
 }
 
 Totais Banco::totais() {

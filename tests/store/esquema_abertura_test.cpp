@@ -224,7 +224,9 @@ TEST_F(BancoTeste, SnapshotSomaSaldosDividasAbertasEInvestimentos) {
     const auto dia = conn().consultar_um(QStringLiteral("SELECT * FROM historico"));
     EXPECT_DOUBLE_EQ(dia->real("saldo_total"), 1000);
     EXPECT_DOUBLE_EQ(dia->real("divida_total"), 230);
-    EXPECT_DOUBLE_EQ(dia->real("investimento_total"), 200);
+    // At net value: the CDB worth 130 without an application date pays 22.5 %
+    // IR on its 30 of gain (123.25); the one without a value stays at cost.
+    EXPECT_DOUBLE_EQ(dia->real("investimento_total"), 193.25);
     EXPECT_DOUBLE_EQ(dia->real("limite_total"), 0);
     EXPECT_DOUBLE_EQ(dia->real("limite_disponivel"), 0);
     EXPECT_DOUBLE_EQ(dia->real("situacao_liquida"), 770);
