@@ -2,7 +2,7 @@
 // screenshots and manual trials.
 //
 //   gerar_dados_demo <arquivo.db> [--despesas N] [--contas N] [--cartoes N] [--formulas N] [--anos N]
-//                    [--semente N] [--substituir]
+//                    [--investimentos N] [--semente N] [--substituir]
 //
 // The file is built beside its final name and renamed into place only once it
 // is complete, so a failed run never leaves half a file behind.
@@ -43,9 +43,9 @@ QTextStream& erros() {
 
 const char* const USO =
     "Uso: gerar_dados_demo <arquivo.db> [--despesas N] [--contas N] [--cartoes N] [--formulas N] [--anos N] "
-    "[--semente N] [--substituir]\n"
-    "Padrões: 50000 despesas, 300 contas, 20 cartões, 5 anos, semente 42; fórmulas em uma de cada 20 despesas, "
-    "até 100.\n";
+    "[--investimentos N] [--semente N] [--substituir]\n"
+    "Padrões: 50000 despesas, 300 contas, 20 cartões, 5 anos, nenhum investimento, semente 42; fórmulas em uma de "
+    "cada 20 despesas, até 100.\n";
 
 std::optional<long long> ler_inteiro(std::string_view texto) {
     long long n = 0;
@@ -73,6 +73,7 @@ std::optional<Opcoes> ler_opcoes(int argc, char** argv) {
         {"--despesas", 0, 2000000, [&](long long n) { o.parametros.despesas = static_cast<int>(n); }},
         {"--contas", 1, 100000, [&](long long n) { o.parametros.contas = static_cast<int>(n); }},
         {"--cartoes", 0, 1000, [&](long long n) { o.parametros.cartoes = static_cast<int>(n); }},
+        {"--investimentos", 0, 100000, [&](long long n) { o.parametros.investimentos = static_cast<int>(n); }},
         {"--formulas", 0, 2000000, [&](long long n) { o.parametros.formulas = static_cast<int>(n); }},
         {"--anos", 1, 50, [&](long long n) { o.parametros.anos = static_cast<int>(n); }},
         {"--semente", 0, 4294967295LL, [&](long long n) { o.parametros.semente = static_cast<std::uint32_t>(n); }},
@@ -145,6 +146,7 @@ void relatar(const QString& arquivo, const ResumoDemo& r, qint64 ms) {
       << contagem(r.compras_cartao) << " no cartão\n";
     s << "    " << contagem(r.despesas_pela_loja) << " lançadas pelas operações do próprio programa\n";
     s << "  Movimentações: " << contagem(r.movimentacoes) << "\n";
+    if (r.investimentos > 0) s << "  Investimentos: " << contagem(r.investimentos) << " lotes\n";
     s << "  Dias de histórico: " << contagem(r.dias_historico) << "\n";
     s << "  Tempo: "
       << QString::number(static_cast<double>(ms) / 1000.0, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','))

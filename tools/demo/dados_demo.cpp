@@ -5,6 +5,7 @@
 #include "common/relogio.h"
 #include "common/sqlite.h"
 #include "common/valores.h"
+#include "market/tesouro.h"
 #include "store/acesso_direto.h"
 #include "store/banco.h"
 
@@ -190,6 +191,53 @@ const int DIAS_FATURA[] = {1, 5, 7, 10, 12, 15, 17, 20, 25, 28};
 const double JUROS_ROTATIVO[] = {9.9, 12.5, 14.9, 16.2};
 const double JUROS_PARCELADO[] = {2.49, 2.99, 3.49};
 
+// Listed assets of the demo portfolio: 50 symbols and a typical unit price.
+struct AtivoDemo {
+    const char* tipo;
+    const char* ticker;
+    double preco;
+};
+const AtivoDemo ATIVOS[] = {
+    {"FII", "MXRF11", 10.2},         {"FII", "HGLG11", 158},          {"FII", "KNRI11", 138},
+    {"FII", "XPML11", 104},          {"FII", "VISC11", 102},          {"FII", "BTLG11", 99},
+    {"FII", "HGRU11", 123},          {"FII", "KNCR11", 101},          {"FII", "VGIR11", 9.6},
+    {"FII", "CPTS11", 7.8},          {"FII", "HSML11", 84},           {"FII", "RBRF11", 7.1},
+    {"Ação BR", "PETR4", 37.5},      {"Ação BR", "VALE3", 61},        {"Ação BR", "ITUB4", 34},
+    {"Ação BR", "BBDC4", 14.2},      {"Ação BR", "BBAS3", 27.5},      {"Ação BR", "WEGE3", 52},
+    {"Ação BR", "ABEV3", 12.8},      {"Ação BR", "B3SA3", 12.1},      {"Ação BR", "RENT3", 41},
+    {"Ação BR", "SUZB3", 55},        {"Ação BR", "PRIO3", 44},        {"Ação BR", "ELET3", 40},
+    {"Ação BR", "GGBR4", 17.5},      {"Ação BR", "LREN3", 15.9},      {"ETF", "IVVB11", 340},
+    {"ETF", "BOVA11", 128},          {"ETF", "SMAL11", 98},           {"ETF", "HASH11", 52},
+    {"ETF", "GOLD11", 14.5},         {"ETF", "DIVO11", 95},           {"BDR", "AAPL34", 60},
+    {"BDR", "M1TA34", 85},           {"BDR", "MSFT34", 90},           {"BDR", "AMZO34", 55},
+    {"BDR", "TSLA34", 70},           {"BDR", "GOGL34", 48},           {"BDR", "NVDC34", 120},
+    {"Ação exterior", "AAPL", 1150}, {"Ação exterior", "MSFT", 2300}, {"Ação exterior", "NVDA", 760},
+    {"Ação exterior", "TSLA", 1400}, {"Ação exterior", "META", 3100}, {"Ação exterior", "AMZN", 1050},
+    {"Ação exterior", "GOOGL", 950}, {"Cripto", "BTC", 340000},       {"Cripto", "ETH", 14000},
+    {"Cripto", "SOL", 800},          {"Cripto", "BNB", 3400},
+};
+// Fixed income: (type, name, maturity, yield kind, yield).
+struct RendaFixaDemo {
+    const char* tipo;
+    const char* nome;
+    const char* vencimento;
+    const char* rentabilidade;
+    double taxa;
+};
+const RendaFixaDemo RENDA_FIXA[] = {
+    {"CDB", "CDB Banco Inter", "2027-08-16", "% do CDI", 100},
+    {"CDB", "CDB Nubank", "2028-01-10", "% do CDI", 102},
+    {"CDB", "CDB C6 Bank", "2027-03-01", "% do CDI", 110},
+    {"CDB", "CDB BTG Pactual", "2029-06-01", "% ao ano", 13.2},
+    {"CDB", "CDB XP", "2026-12-01", "% do CDI", 0},
+    {"Tesouro Selic / Pós-fixado", "Tesouro Selic 2029", "2029-03-01", "", 0.08},
+    {"Tesouro Selic / Pós-fixado", "Tesouro Selic 2031", "2031-03-01", "", 0.1},
+    {"Tesouro Prefixado / Pré-fixado", "Tesouro Prefixado 2029", "2029-01-01", "", 13.1},
+    {"Tesouro Prefixado / Pré-fixado", "Tesouro Prefixado 2033", "2033-01-01", "", 13.4},
+    {"Tesouro IPCA+ / Híbrido", "Tesouro IPCA+ 2035", "2035-05-15", "", 7.1},
+    {"Tesouro IPCA+ / Híbrido", "Tesouro IPCA+ 2045", "2045-05-15", "", 6.9},
+};
+
 template <class T, size_t N>
 constexpr size_t tamanho(const T (&)[N]) {
     return N;
@@ -325,6 +373,8 @@ void validar(const ParametrosDemo& p) {
     if (p.anos < 1 || p.anos > 50) throw Erro(QStringLiteral("O número de anos precisa estar entre 1 e 50."));
     if (p.cartoes < 0 || p.cartoes > 1000)
         throw Erro(QStringLiteral("O número de cartões precisa estar entre 0 e 1.000."));
+    if (p.investimentos < 0 || p.investimentos > 100000)
+        throw Erro(QStringLiteral("O número de investimentos precisa estar entre 0 e 100.000."));
 }
 
 // The templates name categories by hand; one that left the vocabulary would make
@@ -375,6 +425,7 @@ private:
     void gravar_pela_loja(const std::vector<Lancamento>& lancamentos);
     void aplicar_formulas();
     void gravar_historico();
+    void criar_investimentos();
 
     QString momento(const QDate& dia);
 
@@ -983,6 +1034,57 @@ void GeradorDemo::gravar_historico() {
     }
 }
 
+// A portfolio of lots through the store's own operation, after every other
+// draw, so that files made without investments stay as they were: a share of
+// fixed income, most lots on the 50 listed symbols (several lots each), a few
+// of other kinds; each on a personal account, bought within the period.
+void GeradorDemo::criar_investimentos() {
+    if (m_p.investimentos == 0) return;
+    m_banco.set_indicador(QStringLiteral("selic_anual"), 14.9, QStringLiteral("BCB SGS - demonstração"));
+    m_banco.set_indicador(QStringLiteral("cdi_anual"), 14.8, QStringLiteral("BCB SGS 12 - demonstração"));
+    const QString base = data_para_iso(m_hoje.addDays(-1));
+    m_banco.salvar_tesouro_cache({
+        {u("Tesouro IPCA+"), u("15/05/2035"), base, 7.35, 2410.55, u("Tesouro Transparente")},
+        {u("Tesouro IPCA+"), u("15/05/2045"), base, 7.02, 1190.10, u("Tesouro Transparente")},
+        {u("Tesouro Prefixado"), u("01/01/2029"), base, 13.55, 765.40, u("Tesouro Transparente")},
+        {u("Tesouro Prefixado"), u("01/01/2033"), base, 13.72, 455.85, u("Tesouro Transparente")},
+        {u("Tesouro Selic"), u("01/03/2029"), base, 0.0712, 17320.18, u("Tesouro Transparente")},
+        {u("Tesouro Selic"), u("01/03/2031"), base, 0.0918, 17250.44, u("Tesouro Transparente")},
+    });
+    const qint64 dias = std::max<qint64>(1, m_inicio.daysTo(m_hoje));
+    for (int i = 0; i < m_p.investimentos; ++i) {
+        DadosInvestimento d;
+        d.data_aplicacao = data_para_iso(m_hoje.addDays(-m_sorteio.inteiro(0, static_cast<int>(dias))));
+        d.conta_vinculada = conta_para(false).nome;
+        const double tipo = m_sorteio.fracao();
+        if (tipo < 0.35) {
+            const RendaFixaDemo& r = m_sorteio.um_de(RENDA_FIXA);
+            d.tipo = u(r.tipo);
+            d.nome = u(r.nome);
+            d.vencimento = u(r.vencimento);
+            d.rentabilidade_tipo = u(r.rentabilidade);
+            d.taxa_anual = r.taxa;
+            d.valor_aplicado = std::nearbyint(m_sorteio.real(5, 300)) * 100;
+        } else if (tipo < 0.97) {
+            const AtivoDemo& a = m_sorteio.um_de(ATIVOS);
+            d.tipo = u(a.tipo);
+            d.nome = u(a.ticker);
+            d.ticker = u(a.ticker);
+            const double preco = arredondar_centavos(a.preco * m_sorteio.real(0.7, 1.3));
+            const double valor = m_sorteio.real(300, 20000);
+            d.quantidade = d.tipo == u("Cripto") ? std::max(0.0001, std::nearbyint(valor / preco * 1e4) / 1e4)
+                                                 : std::max(1.0, std::nearbyint(valor / preco));
+            d.preco_medio = preco;
+            d.valor_aplicado = arredondar_centavos(d.quantidade * preco);
+        } else {
+            d.tipo = u("Outro");
+            d.nome = u(m_sorteio.chance(0.5) ? "Consórcio imóvel" : "Previdência privada");
+            d.valor_aplicado = m_sorteio.centavos(1000, 30000);
+        }
+        m_banco.adicionar_investimento(d);
+    }
+}
+
 int GeradorDemo::executar() {
     validar(m_p);
     conferir_categorias();
@@ -1003,6 +1105,7 @@ int GeradorDemo::executar() {
         gravar_pela_loja(lancamentos);
         aplicar_formulas();
         gravar_historico();
+        criar_investimentos();
         transacao.confirmar();
     } catch (...) {
         m_banco.usuario_atual = usuario_antes;
@@ -1041,6 +1144,7 @@ ResumoDemo resumir(Banco& banco) {
     r.compras_cartao = contar(QStringLiteral("SELECT count(*) FROM despesas WHERE coalesce(cartao_nome, '') <> ''"));
     r.limite_total = banco.limite_total_compartilhado();
     r.movimentacoes = contar(QStringLiteral("SELECT count(*) FROM movimentacoes"));
+    r.investimentos = contar(QStringLiteral("SELECT count(*) FROM investimentos"));
     r.dias_historico = contar(QStringLiteral("SELECT count(*) FROM historico"));
     r.primeiro_vencimento = conn.escalar(QStringLiteral("SELECT min(vencimento) FROM despesas")).toString();
     r.ultimo_vencimento = conn.escalar(QStringLiteral("SELECT max(vencimento) FROM despesas")).toString();

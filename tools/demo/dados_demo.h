@@ -20,6 +20,9 @@ struct ParametrosDemo {
     int formulas = 100;  // expenses whose amount comes from a formula; part of `despesas`
     int cartoes = 20;    // credit cards on the accounts; their purchases are part of `despesas`
     int anos = 5;        // the expenses start this many years before today
+    // Investment lots (fixed income, shares, funds, crypto) over 50 symbols,
+    // with the indicators and a Treasury cache; none unless asked for.
+    int investimentos = 0;
     std::uint32_t semente = 42;
 };
 
@@ -44,6 +47,7 @@ struct ResumoDemo {
     int compras_cartao = 0;  // expenses charged to a card
     double limite_total = 0;
     int movimentacoes = 0;
+    int investimentos = 0;
     int dias_historico = 0;
     QString primeiro_vencimento;  // ISO
     QString ultimo_vencimento;    // ISO
