@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -59,6 +60,27 @@ struct RegistroConta {
     QString db_path;
     qint64 limite_acessos = 5;
     QString criado_em;
+};
+
+// One person as an account package carries it: the stored texts, password
+// hash included, never a password.
+struct AcessoPacote {
+    QString username;
+    QString nome_identificacao;
+    QString salt;
+    QString password_hash;
+    QString criado_em;
+};
+
+// An account read from a package, to be written here (gravar_conta_de_pacote).
+struct ContaPacote {
+    QString nome_login;
+    qint64 limite_acessos = 1;
+    QString db_path;  // the finance file the account will use
+    std::vector<AcessoPacote> acessos;
+    // The account of this computer the package replaces (the one whose name is
+    // the package's, in full lower case); absent for an account new here.
+    std::optional<qint64> conta_substituida;
 };
 
 class AuthManager {
@@ -180,6 +202,30 @@ public:
     // creation can refuse to reuse a file another account owns. Absent when no
     // account uses it.
     std::optional<RegistroConta> conta_dona_do_arquivo(const QString& caminho);
+
+    // ---- The account package (acessos_pacote.cpp) ----
+
+    // The account row of an id; absent when there is none.
+    std::optional<RegistroConta> obter_conta(qint64 conta_id);
+    // The account whose name is `nome` (trimmed) in full lower case, as the
+    // login finds it; absent for an empty or unknown name.
+    std::optional<RegistroConta> conta_por_nome_login(const QString& nome);
+    // Every person of the account as a package carries them, in stored (id) order.
+    std::vector<AcessoPacote> acessos_para_pacote(qint64 conta_id);
+    // Refuses (Erro) what gravar_conta_de_pacote would refuse, without
+    // writing: an internal user name of the package that belongs to another
+    // account than the one replaced (user names compared in full lower case),
+    // a finance file that another account uses, a name that belongs to
+    // another account than `conta_substituida` (or to any, for a new one).
+    void verificar_conta_de_pacote(const ContaPacote& conta);
+    // Writes the package's account in one transaction: the replaced account
+    // takes the package's limit and finance file and loses all its people
+    // (and their recovery codes), or a new account is made; then every person
+    // of the package, without photo. `antes_de_confirmar` runs after every
+    // statement succeeded and before the commit (the caller puts the finance
+    // file in place there); when it throws, nothing is committed. Returns the
+    // account id. The caller checks who may replace an account.
+    qint64 gravar_conta_de_pacote(const ContaPacote& conta, const std::function<void()>& antes_de_confirmar);
 
 private:
     friend struct AcessoDiretoAuth;
