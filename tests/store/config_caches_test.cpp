@@ -137,6 +137,14 @@ TEST_F(BancoTeste, CacheDoTesouroSubstituidoDeUmaVez) {
     const auto antes = retrato(conn());
     EXPECT_EQ(b().salvar_tesouro_cache({}), 0);
     EXPECT_EQ(retrato(conn()), antes) << "nada buscado, nada muda";
+
+    // A replacement that fails halfway leaves the old cache whole.
+    conn().executar_script(
+        QStringLiteral("CREATE TRIGGER recusar_titulo BEFORE INSERT ON tesouro_titulos "
+                       "WHEN NEW.nome = 'Ruim' BEGIN SELECT RAISE(ABORT, 'recusado'); END"));
+    EXPECT_THROW(b().salvar_tesouro_cache({titulo("Tesouro Selic", "01/03/2033"), titulo("Ruim", "01/01/2030")}),
+                 ErroBanco);
+    EXPECT_EQ(retrato(conn()), antes);
 }
 
 TEST_F(BancoTeste, InvestimentoEncontraSeuTituloNoCache) {
@@ -170,6 +178,33 @@ TEST_F(BancoTeste, InvestimentoEncontraSeuTituloNoCache) {
         const auto achado = Banco::tesouro_do_cache(investimento(caso.tipo, caso.lote, caso.vencimento), cache);
         const QString texto = achado ? achado->nome + u' ' + achado->vencimento : QString();
         EXPECT_EQ(texto, QString::fromUtf8(caso.esperado)) << caso.nome;
+    }
+
+    // Between two bonds of one kind and year, the name and the day decide;
+    // the cache is given here in the order that would hide a wrong rule.
+    const struct {
+        const char* nome;
+        std::vector<TituloTesouro> cache;
+        const char* lote;
+        const char* vencimento;
+        const char* esperado;
+    } desempates[] = {
+        {"o nome, sem diferença de maiúsculas",
+         {titulo("Tesouro IPCA+ com Juros Semestrais", "15/08/2035"), titulo("Tesouro IPCA+", "15/05/2035")},
+         "tesouro ipca+ 2035",
+         "",
+         "Tesouro IPCA+ 15/05/2035"},
+        {"o dia, com o vencimento do lote em ISO",
+         {titulo("Tesouro IPCA+", "15/05/2035"), titulo("Tesouro IPCA+", "15/08/2035")},
+         "IPCA 2035",
+         "2035-08-15",
+         "Tesouro IPCA+ 15/08/2035"},
+    };
+    for (const auto& caso : desempates) {
+        const auto achado =
+            Banco::tesouro_do_cache(investimento("Tesouro IPCA+ / Híbrido", caso.lote, caso.vencimento), caso.cache);
+        ASSERT_TRUE(achado) << caso.nome;
+        EXPECT_EQ(achado->nome + u' ' + achado->vencimento, QString::fromUtf8(caso.esperado)) << caso.nome;
     }
 
     // The same rule over the stored cache.

@@ -2,6 +2,7 @@
 // recalculation, the RDB position, investing from a balance and the summaries.
 #include "store/investimentos_apoio.h"
 
+#include "market/coleta_online.h"
 #include "market/tesouro.h"
 #include "market/tipos_investimento.h"
 
@@ -557,4 +558,43 @@ TEST_F(LotesTeste, LoteEscolhidoQueMudouEmOutraJanela) {
     EXPECT_EQ(nomes, (QStringList{"CDB B", "CDB D"}));
     b().atualizar_investimento(Banco::impressao_investimento(lido(1)), d);
     EXPECT_EQ(lido(1).texto(ci::NOME), QStringLiteral("CDB C editado"));
+}
+
+// The apply half of a refresh with what a worker would have fetched: one
+// transaction in which a lot that fails is a line of its own and the others
+// are written.
+TEST_F(LotesTeste, AplicarOQueOTrabalhadorTrouxe) {
+    lote(QStringLiteral("Ação BR"), QStringLiteral("PETR4"), QStringLiteral("PETR4"), 10, 300,
+         QStringLiteral("2025-01-01"));
+    lote(QStringLiteral("Ação BR"), QStringLiteral("VALE3"), QStringLiteral("VALE3"), 10, 600,
+         QStringLiteral("2025-01-01"));
+    lote(QStringLiteral("CDB"), QStringLiteral("CDB X"), QString(), 0, 1000, QStringLiteral("2025-06-20"));
+    const PedidoAtualizacaoOnline pedido = b().pedido_atualizacao_online(AlcanceOnline::Tudo);
+    ASSERT_EQ(pedido.cotacoes.size(), 2u);
+    ASSERT_EQ(pedido.proventos.size(), 2u);
+    EXPECT_TRUE(pedido.indicadores && pedido.tesouro);
+
+    ColetaOnline c;
+    c.selic = IndicadorOnline{14.9, QStringLiteral("BCB SGS - 19/06/2026"), QStringLiteral("Selic: 14.90% a.a.")};
+    c.cdi = IndicadorOnline{std::nullopt, QString(), QStringLiteral("CDI não atualizado: sem resposta.")};
+    c.tesouro = TesouroColetado{{}, QStringLiteral("sem resposta.")};
+    for (const char* t : {"PETR4", "VALE3"})
+        c.cotacoes.push_back({QString::fromLatin1(t), QStringLiteral("Ação BR"), QString::fromLatin1(t) + ".SA",
+                              ResultadoCotacao{40.0, QStringLiteral("Yahoo ") + t + ".SA BRL"},
+                              QString::fromLatin1(t) + ".SA"});
+    conn().executar_script(
+        QStringLiteral("CREATE TRIGGER recusar_vale BEFORE UPDATE ON investimentos "
+                       "WHEN NEW.ticker = 'VALE3' BEGIN SELECT RAISE(ABORT, 'recusado'); END"));
+    const ResultadoAtualizacaoOnline r = b().aplicar_atualizacao_online(c, AlcanceOnline::Tudo);
+    EXPECT_EQ(r.mensagens, (QStringList{"Selic: 14.90% a.a.", "CDI não atualizado: sem resposta."}));
+    ASSERT_EQ(r.erros.size(), 2);
+    EXPECT_EQ(r.erros[0], QStringLiteral("Tesouro Direto: sem resposta."));
+    EXPECT_TRUE(r.erros[1].startsWith(QStringLiteral("VALE3: "))) << qPrintable(r.erros[1]);
+    EXPECT_EQ(r.atualizados, 2);
+    EXPECT_EQ(lido(1).real(ci::VALOR_ATUAL), 400);
+    EXPECT_EQ(lido(2).real(ci::VALOR_ATUAL), 600);
+    EXPECT_NEAR(lido(3).real(ci::TAXA_ATUAL), 14.9, 1e-9) << "o CDB sem taxa, pela Selic que acabou de chegar";
+    EXPECT_NEAR(
+        escalar(QStringLiteral("SELECT investimento_total FROM historico WHERE data = '2026-06-20'")).toDouble(),
+        b().total_investimentos_atual(), 1e-9);
 }
