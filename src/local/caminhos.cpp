@@ -178,8 +178,15 @@ void _log_migracao(const QString& msg) {
 void escrever_relatorio_caminhos() {
     const QByteArray conteudo = texto_relatorio_caminhos().toUtf8();
     criar_pasta_privada(pasta_dados_app());
-    gravar_arquivo_atomico(caminho_relatorio_caminhos_dados(), conteudo);
-    gravar_arquivo_atomico(caminho_relatorio_caminhos_app(), conteudo);
+    // A report that already says this is left as it is: every start writes
+    // it, and each atomic write waits for the disk.
+    const auto escrever = [&conteudo](const QString& caminho) {
+        QFile atual(caminho);
+        if (atual.open(QIODevice::ReadOnly) && atual.size() == conteudo.size() && atual.readAll() == conteudo) return;
+        gravar_arquivo_atomico(caminho, conteudo);
+    };
+    escrever(caminho_relatorio_caminhos_dados());
+    escrever(caminho_relatorio_caminhos_app());
 }
 
 }  // namespace ourivel

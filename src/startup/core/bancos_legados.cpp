@@ -26,17 +26,6 @@ QString nativo(const QString& caminho) {
     return QDir::toNativeSeparators(caminho);
 }
 
-// A read failure of the engine, with its result code kept so that a file that
-// is not a database can be told from one that is only in use.
-class FalhaLeitura : public Erro {
-public:
-    FalhaLeitura(int codigo, QString mensagem) : Erro(std::move(mensagem)), m_codigo(codigo) {}
-    bool danificado() const { return m_codigo == SQLITE_NOTADB || m_codigo == SQLITE_CORRUPT; }
-
-private:
-    int m_codigo;
-};
-
 QString descrever_codigo(int codigo) {
     switch (codigo) {
         case SQLITE_NOTADB:
@@ -60,107 +49,11 @@ QString descrever_codigo(int codigo) {
     }
 }
 
-// The connection of this file: read-only, never creating the file, without
-// the engine's per-call mutex (one thread uses it). The program's store
-// wrapper opens for writing and creates missing files, which a file that is
-// not ours must never see; the few statements here need nothing more than
-// the C API itself.
-class Leitor {
-public:
-    Leitor(const QString& caminho, int espera_ms) {
-        try {
-            const int rc = sqlite3_open_v2(QFile::encodeName(caminho).constData(), &m_db,
-                                           SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-            if (rc != SQLITE_OK) falhar(rc);
-            sqlite3_busy_timeout(m_db, espera_ms);
-            // Reading the schema is what proves the file a database.
-            m_tabelas = textos("SELECT name FROM sqlite_master WHERE type = 'table'");
-        } catch (...) {
-            // No destructor runs for a constructor that throws: the handle
-            // is closed here and the failure goes on.
-            if (m_db) sqlite3_close_v2(m_db);
-            m_db = nullptr;
-            throw;
-        }
-    }
-    ~Leitor() {
-        if (m_db) sqlite3_close_v2(m_db);
-    }
-    Leitor(const Leitor&) = delete;
-    Leitor& operator=(const Leitor&) = delete;
-
-    sqlite3* bruto() const { return m_db; }
-    bool tem_tabela(const char* nome) const { return m_tabelas.contains(QLatin1String(nome)); }
-
-    qint64 inteiro(const QByteArray& sql) {
-        sqlite3_stmt* c = preparar(sql);
-        const int rc = sqlite3_step(c);
-        const qint64 valor = rc == SQLITE_ROW ? sqlite3_column_int64(c, 0) : 0;
-        sqlite3_finalize(c);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) falhar(rc);
-        return valor;
-    }
-
-    QStringList textos(const char* sql) {
-        sqlite3_stmt* c = preparar(sql);
-        QStringList valores;
-        int rc;
-        while ((rc = sqlite3_step(c)) == SQLITE_ROW) {
-            const auto* texto = reinterpret_cast<const char*>(sqlite3_column_text(c, 0));
-            valores << (texto ? QString::fromUtf8(texto) : QString());
-        }
-        sqlite3_finalize(c);
-        if (rc != SQLITE_DONE) falhar(rc);
-        return valores;
-    }
-
-    qint64 contar(const char* tabela, bool so_existencia) {
-        const QByteArray nome = QByteArray("\"") + tabela + '"';
-        return inteiro(so_existencia ? "SELECT EXISTS(SELECT 1 FROM " + nome + ")" : "SELECT count(*) FROM " + nome);
-    }
-
-    [[noreturn]] void falhar(int codigo) {
-        const QString motor =
-            m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(codigo));
-        throw FalhaLeitura(codigo, descrever_codigo(codigo) + QStringLiteral(" (") + motor + QLatin1Char(')'));
-    }
-
-private:
-    sqlite3_stmt* preparar(const QByteArray& sql) {
-        sqlite3_stmt* c = nullptr;
-        const int rc = sqlite3_prepare_v2(m_db, sql.constData(), static_cast<int>(sql.size()), &c, nullptr);
-        if (rc != SQLITE_OK) falhar(rc);
-        return c;
-    }
-
-    sqlite3* m_db = nullptr;
-    QStringList m_tabelas;
-};
-
 // Why `caminho` is not a regular file that can be read, or empty when it is.
 QString motivo_ausencia(const QFileInfo& info) {
     if (info.isSymLink() && !info.exists()) return QStringLiteral("link simbólico quebrado");
     if (info.exists() && !info.isFile()) return QStringLiteral("não é um arquivo comum");
     return QString();
-}
-
-template <typename Contagem>
-LeituraBanco ler_banco(const QString& caminho, int espera_ms, Contagem contagem) {
-    LeituraBanco leitura;
-    const QFileInfo info(caminho);
-    if (!info.isFile()) {
-        leitura.erro = motivo_ausencia(info);
-        return leitura;
-    }
-    try {
-        Leitor leitor(caminho, espera_ms);
-        leitura.quantidade = contagem(leitor);
-        leitura.estado = LeituraBanco::Estado::Lido;
-    } catch (const FalhaLeitura& falha) {
-        leitura.estado = falha.danificado() ? LeituraBanco::Estado::Danificado : LeituraBanco::Estado::Inacessivel;
-        leitura.erro = falha.mensagem();
-    }
-    return leitura;
 }
 
 void definir_datas(const QString& caminho, const QDateTime& modificacao, const QDateTime& acesso) {
@@ -181,16 +74,90 @@ void remover_temporario(const QString& temporario) {
 
 }  // namespace
 
+LeitorLegado::LeitorLegado(const QString& caminho, int espera_ms) {
+    try {
+        const int rc = sqlite3_open_v2(QFile::encodeName(caminho).constData(), &m_db,
+                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) falhar(rc);
+        sqlite3_busy_timeout(m_db, espera_ms);
+        // Reading the schema is what proves the file a database.
+        for (const QStringList& linha : linhas("SELECT name FROM sqlite_master WHERE type = 'table'"))
+            m_tabelas << linha.value(0);
+    } catch (...) {
+        // No destructor runs for a constructor that throws: the handle is
+        // closed here and the failure goes on.
+        if (m_db) sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        throw;
+    }
+}
+
+LeitorLegado::~LeitorLegado() {
+    if (m_db) sqlite3_close_v2(m_db);
+}
+
+qint64 LeitorLegado::contar(const char* tabela, bool so_existencia) {
+    const QByteArray nome = QByteArray("\"") + tabela + '"';
+    const QByteArray sql = so_existencia ? "SELECT EXISTS(SELECT 1 FROM " + nome + ")" : "SELECT count(*) FROM " + nome;
+    const std::vector<QStringList> r = linhas(sql.constData());
+    return r.empty() ? 0 : r.front().value(0).toLongLong();
+}
+
+std::vector<QStringList> LeitorLegado::linhas(const char* sql, int colunas) {
+    sqlite3_stmt* c = nullptr;
+    int rc = sqlite3_prepare_v2(m_db, sql, -1, &c, nullptr);
+    if (rc != SQLITE_OK) falhar(rc);
+    std::vector<QStringList> resultado;
+    while ((rc = sqlite3_step(c)) == SQLITE_ROW) {
+        QStringList linha;
+        for (int i = 0; i < colunas; ++i) {
+            const auto* texto = reinterpret_cast<const char*>(sqlite3_column_text(c, i));
+            linha << (texto ? QString::fromUtf8(texto) : QString());
+        }
+        resultado.push_back(std::move(linha));
+    }
+    sqlite3_finalize(c);
+    if (rc != SQLITE_DONE) falhar(rc);
+    return resultado;
+}
+
+void LeitorLegado::falhar(int codigo) {
+    const QString motor = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(codigo));
+    throw FalhaLeituraLegado(descrever_codigo(codigo) + QStringLiteral(" (") + motor + QLatin1Char(')'),
+                             codigo == SQLITE_NOTADB || codigo == SQLITE_CORRUPT);
+}
+
+LeituraBanco ler_banco_legado(const QString& caminho, int espera_ms,
+                              const std::function<qint64(LeitorLegado&)>& contagem) {
+    LeituraBanco leitura;
+    const QFileInfo info(caminho);
+    if (!info.isFile()) {
+        leitura.erro = motivo_ausencia(info);
+        return leitura;
+    }
+    try {
+        LeitorLegado leitor(caminho, espera_ms);
+        leitura.quantidade = contagem(leitor);
+        leitura.estado = LeituraBanco::Estado::Lido;
+    } catch (const FalhaLeituraLegado& falha) {
+        leitura.estado = falha.danificado() ? LeituraBanco::Estado::Danificado : LeituraBanco::Estado::Inacessivel;
+        leitura.erro = falha.mensagem();
+    }
+    return leitura;
+}
+
+qint64 contar_usuarios(LeitorLegado& leitor) {
+    for (const char* tabela : TABELAS_USUARIOS)
+        if (leitor.tem_tabela(tabela)) return leitor.contar(tabela, false);
+    return 0;
+}
+
 LeituraBanco ler_usuarios_db(const QString& caminho, int espera_ms) {
-    return ler_banco(caminho, espera_ms, [](Leitor& leitor) -> qint64 {
-        for (const char* tabela : TABELAS_USUARIOS)
-            if (leitor.tem_tabela(tabela)) return leitor.contar(tabela, false);
-        return 0;
-    });
+    return ler_banco_legado(caminho, espera_ms, contar_usuarios);
 }
 
 LeituraBanco ler_registros_financeiro(const QString& caminho, bool so_existencia, int espera_ms) {
-    return ler_banco(caminho, espera_ms, [so_existencia](Leitor& leitor) {
+    return ler_banco_legado(caminho, espera_ms, [so_existencia](LeitorLegado& leitor) {
         qint64 total = 0;
         for (const char* tabela : TABELAS_FINANCEIRAS)
             if (leitor.tem_tabela(tabela)) total += leitor.contar(tabela, so_existencia);
@@ -208,16 +175,6 @@ qint64 _contar_registros_financeiro(const QString& caminho) {
     return leitura.lido() ? leitura.quantidade : 0;
 }
 
-QStringList ler_textos_banco(const QString& caminho, const char* sql, int espera_ms) {
-    const QFileInfo info(caminho);
-    if (!info.isFile()) {
-        const QString motivo = motivo_ausencia(info);
-        throw Erro(motivo.isEmpty() ? QStringLiteral("arquivo não encontrado") : motivo);
-    }
-    Leitor leitor(caminho, espera_ms);
-    return leitor.textos(sql);
-}
-
 void copiar_banco(const QString& origem, const QString& destino, int espera_ms) {
     const QFileInfo info(origem);
     if (!info.isFile()) {
@@ -226,7 +183,7 @@ void copiar_banco(const QString& origem, const QString& destino, int espera_ms) 
     }
     const QDateTime modificacao = info.lastModified();
     const QDateTime acesso = info.lastRead();
-    Leitor leitor(origem, espera_ms);
+    LeitorLegado leitor(origem, espera_ms);
 
     if (!criar_pasta_privada(QFileInfo(destino).absolutePath()))
         throw Erro(QStringLiteral("não foi possível criar a pasta de %1").arg(nativo(destino)));

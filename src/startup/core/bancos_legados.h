@@ -1,6 +1,14 @@
 #pragma once
 
+#include "common/erro.h"
+
 #include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+struct sqlite3;
 
 // Reading and copying the database files of older installations. A file found
 // on the computer is outside input that belongs to the person: it is opened
@@ -37,6 +45,56 @@ struct LeituraBanco {
 // the start must not hang on a file an old copy of the program holds.
 inline constexpr int ESPERA_LEITURA_LEGADO_MS = 500;
 
+// A failure to read a database file; `danificado` when the file is not a
+// database at all (or a damaged one), as opposed to one in use or unreadable.
+class FalhaLeituraLegado : public Erro {
+public:
+    FalhaLeituraLegado(QString mensagem, bool danificado) : Erro(std::move(mensagem)), m_danificado(danificado) {}
+    bool danificado() const { return m_danificado; }
+
+private:
+    bool m_danificado;
+};
+
+// A read-only connection to one database file, for a few queries in a row.
+// The program's store wrapper opens for writing and creates missing files,
+// which a file that is not ours must never see. Every method throws
+// FalhaLeituraLegado, the constructor included (a file that is not a
+// database fails there, when its schema is read).
+class LeitorLegado {
+public:
+    LeitorLegado(const QString& caminho, int espera_ms);
+    ~LeitorLegado();
+    LeitorLegado(const LeitorLegado&) = delete;
+    LeitorLegado& operator=(const LeitorLegado&) = delete;
+
+    sqlite3* bruto() const { return m_db; }
+    const QStringList& tabelas() const { return m_tabelas; }
+    bool tem_tabela(const char* nome) const { return m_tabelas.contains(QLatin1String(nome)); }
+    // Rows of a table (`tabela` one of the program's own names); with
+    // `so_existencia` only 0 or 1.
+    qint64 contar(const char* tabela, bool so_existencia);
+    // The first `colunas` columns of every row of a query of the program's
+    // own, as texts (NULL as a null string).
+    std::vector<QStringList> linhas(const char* sql, int colunas = 1);
+
+private:
+    [[noreturn]] void falhar(int codigo);
+
+    sqlite3* m_db = nullptr;
+    QStringList m_tabelas;
+};
+
+// Reads one file through `contagem`, which returns what it counted, and
+// classifies the outcome: a missing path, a file that is not a database, or
+// one that could not be read are states, never exceptions.
+LeituraBanco ler_banco_legado(const QString& caminho, int espera_ms,
+                              const std::function<qint64(LeitorLegado&)>& contagem);
+
+// The users of an open users database: rows of `acessos` when that table
+// exists, else of `usuarios`, else 0.
+qint64 contar_usuarios(LeitorLegado& leitor);
+
 // Users of a users database: rows of `acessos` when that table exists, else of
 // `usuarios`, else 0.
 LeituraBanco ler_usuarios_db(const QString& caminho, int espera_ms = ESPERA_LEITURA_LEGADO_MS);
@@ -52,11 +110,6 @@ LeituraBanco ler_registros_financeiro(const QString& caminho, bool so_existencia
 // path or any failure.
 qint64 _contar_usuarios_db(const QString& caminho);
 qint64 _contar_registros_financeiro(const QString& caminho);
-
-// The text values of the first column of a read-only query on a database
-// file (`sql` is one of the program's own constants). Throws Erro with the
-// reason when the file cannot be read or the query fails.
-QStringList ler_textos_banco(const QString& caminho, const char* sql, int espera_ms = ESPERA_LEITURA_LEGADO_MS);
 
 // Copies a database into `destino` (a path in the data folder) through the
 // engine's backup of a read-only connection, so the copy is consistent even

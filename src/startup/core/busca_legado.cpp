@@ -8,9 +8,7 @@
 #include <QFileInfo>
 #include <QSet>
 
-#include <filesystem>
 #include <functional>
-#include <system_error>
 #include <unordered_map>
 #include <vector>
 
@@ -21,8 +19,6 @@
 namespace ourivel {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Folders that hold programs, system files, caches or build output, never a
 // person's old database; with everything under them they cost most of the
@@ -139,7 +135,7 @@ public:
         if (!identificar(raiz, true, &id)) return;
         m_raiz = raiz;
         m_dispositivo = id.dispositivo;
-        andar(para_caminho_fs(raiz), raiz, id, 0);
+        andar(raiz, id, 0);
     }
 
     bool deve_parar() {
@@ -151,52 +147,44 @@ public:
     ResultadoBusca resultado() && { return std::move(m_resultado); }
 
 private:
-    void anotar_falha(const QString& pasta, const std::error_code& erro) {
+    void anotar_falha(const QString& pasta, const QString& motivo) {
         if (m_resultado.falhas.size() < MAX_FALHAS_BUSCA)
-            m_resultado.falhas << QDir::toNativeSeparators(pasta) + QStringLiteral(": ") +
-                                      QString::fromLocal8Bit(erro.message());
+            m_resultado.falhas << QDir::toNativeSeparators(pasta) + QStringLiteral(": ") + motivo;
         else
             ++m_resultado.falhas_omitidas;
     }
 
-    void andar(const fs::path& pasta, const QString& texto, const Identidade& id, int nivel) {
+    void andar(const QString& pasta, const Identidade& id, int nivel) {
         if (deve_parar()) return;
         const int restante = m_profundidade - nivel;
         const auto visto = m_visitas.find(id);
         if (visto != m_visitas.end() && visto->second >= restante) return;
         m_visitas[id] = restante;
 
-        std::vector<fs::path> subpastas;
-        std::error_code erro;
-        fs::directory_iterator entrada(pasta, erro);
-        for (const fs::directory_iterator fim; !erro && entrada != fim; entrada.increment(erro)) {
-            std::error_code erro_tipo;
-            // The type as the listing gave it: a link is a link, never what it points to.
-            const fs::file_type tipo = entrada->symlink_status(erro_tipo).type();
-            if (tipo == fs::file_type::directory) {
-                if (nivel < m_profundidade) subpastas.push_back(entrada->path());
-            } else if (tipo == fs::file_type::regular) {
-                const QString nome = de_caminho_fs(entrada->path().filename());
-                if (nome_banco_legado(nome)) {
-                    const QString arquivo = de_caminho_fs(entrada->path());
-                    if (!m_achados.contains(arquivo)) {
-                        m_achados.insert(arquivo);
-                        m_resultado.arquivos << arquivo;
-                    }
+        // Pre-order, as a walk from the top: this folder's files first.
+        const QString prefixo = pasta.endsWith(QLatin1Char('/')) ? pasta : pasta + QLatin1Char('/');
+        QStringList subpastas;
+        const QString falha = listar_pasta(pasta, [&](const EntradaPasta& entrada) {
+            if (entrada.tipo == EntradaPasta::Tipo::Pasta) {
+                if (nivel < m_profundidade) subpastas << prefixo + de_nome_fs(entrada.nome);
+            } else if (entrada.tipo == EntradaPasta::Tipo::Arquivo && termina_em_db(entrada.nome)) {
+                const QString arquivo = prefixo + de_nome_fs(entrada.nome);
+                if (nome_banco_legado(QFileInfo(arquivo).fileName()) && !m_achados.contains(arquivo)) {
+                    m_achados.insert(arquivo);
+                    m_resultado.arquivos << arquivo;
                 }
             }
-        }
-        if (erro) anotar_falha(texto, erro);
+        });
+        if (!falha.isEmpty()) anotar_falha(pasta, falha);
 
-        for (const fs::path& subpasta : subpastas) {
+        for (const QString& sub : std::as_const(subpastas)) {
             if (deve_parar()) return;
-            const QString sub = de_caminho_fs(subpasta);
             if (pasta_ignorada_na_busca(sub, m_raiz)) continue;
             Identidade id_sub;
             // Gone since the listing, or replaced by something else: nothing to read.
             if (!identificar(sub, false, &id_sub)) continue;
             if (id_sub.dispositivo != m_dispositivo) continue;
-            andar(subpasta, sub, id_sub, nivel + 1);
+            andar(sub, id_sub, nivel + 1);
         }
     }
 

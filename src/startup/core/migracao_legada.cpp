@@ -11,11 +11,10 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <cstdio>
 
 #include <algorithm>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
 namespace ourivel {
 
@@ -78,53 +77,38 @@ public:
         _log_migracao(QStringLiteral("Pastas verificadas: %1 | busca profunda: %2")
                           .arg(m_pastas.size())
                           .arg(profunda ? QStringLiteral("True") : QStringLiteral("False")));
-        migrar_usuarios_db();
+        if (migrar_usuarios_db()) ler_usuarios_proprios();
         migrar_financeiros_por_nome();
-
         // Without legacy users there is nothing more to do. The run still
         // ends with its closing line: a log that stops short reads as a
         // start that broke off.
-        const QString proprio = caminho_usuarios_db();
-        if (QFileInfo::exists(proprio) &&
-            !ler_textos_banco(proprio, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'usuarios'",
-                              m_opcoes.espera_leitura_ms)
-                 .isEmpty())
+        if (m_proprios.leitura.lido() && m_proprios.tabelas.contains(QStringLiteral("usuarios")))
             migrar_financeiros_dos_usuarios();
+        else if (!m_proprios.leitura.erro.isEmpty() && m_proprios.leitura.estado != LeituraBanco::Estado::Ausente)
+            throw Erro(m_proprios.leitura.erro);
         escrever_relatorio_caminhos();
         _log_migracao(QStringLiteral("Migração/verificação finalizada."));
     }
 
     bool precisa_busca_profunda() {
-        const QString proprio = caminho_usuarios_db();
-        const LeituraBanco usuarios = ler_usuarios_db(proprio, m_opcoes.espera_leitura_ms);
+        ler_usuarios_proprios();
+        const LeituraBanco& usuarios = m_proprios.leitura;
         if (!usuarios.lido()) {
-            anotar_falha_leitura(proprio, usuarios.erro);
+            anotar_falha_leitura(caminho_usuarios_db(), usuarios.erro);
             return true;
         }
         if (usuarios.quantidade == 0) return true;
-        QStringList arquivos;
-        try {
-            const QStringList tabelas = ler_textos_banco(proprio, "SELECT name FROM sqlite_master WHERE type = 'table'",
-                                                         m_opcoes.espera_leitura_ms);
-            if (tabelas.contains(QStringLiteral("acessos"))) {
-                arquivos = ler_textos_banco(
-                    proprio, "SELECT DISTINCT c.db_path FROM contas c JOIN acessos a ON a.conta_id = c.id",
-                    m_opcoes.espera_leitura_ms);
-            } else if (tabelas.contains(QStringLiteral("usuarios"))) {
-                for (const QString& nome :
-                     ler_textos_banco(proprio, "SELECT username FROM usuarios", m_opcoes.espera_leitura_ms))
-                    arquivos << caminho_banco_usuario(nome);
-            } else {
-                return true;
-            }
-        } catch (const Erro& falha) {
+        if (!m_proprios.falha_arquivos.isEmpty()) {
             // An accounts table that cannot be read says nothing about the
             // files: look for them.
-            anotar_falha_leitura(proprio, falha.mensagem());
+            anotar_falha_leitura(caminho_usuarios_db(), m_proprios.falha_arquivos);
             return true;
         }
-        for (const QString& arquivo : arquivos) {
-            const LeituraBanco registros = ler_registros_financeiro(arquivo, true, m_opcoes.espera_leitura_ms);
+        if (!m_proprios.tabelas.contains(QStringLiteral("acessos")) &&
+            !m_proprios.tabelas.contains(QStringLiteral("usuarios")))
+            return true;
+        for (const QString& arquivo : std::as_const(m_proprios.arquivos)) {
+            const LeituraBanco& registros = existencia_de(arquivo);
             if (!registros.lido() || registros.quantidade == 0) return true;
         }
         return false;
@@ -178,7 +162,7 @@ public:
                           QStringLiteral(" -> ") + nativo(destino) + QStringLiteral(": ") + motivo);
             return Oferta::Falhou;
         };
-        const LeituraBanco atual = ler_registros_financeiro(destino, true, m_opcoes.espera_leitura_ms);
+        const LeituraBanco atual = existencia_de(destino);
         if (!atual.vazio()) {
             // A destination in use may be another window's live file.
             if (!atual.lido()) falhou(QStringLiteral("o arquivo atual não pôde ser lido, ") + atual.erro);
@@ -201,11 +185,12 @@ private:
     // missing or holds nobody takes one from elsewhere. One with people in it
     // is never replaced, whatever an old copy left somewhere holds: that
     // would bring deleted people and old passwords back.
-    void migrar_usuarios_db() {
+    // True when the data folder's database was replaced.
+    bool migrar_usuarios_db() {
         const QString proprio = caminho_usuarios_db();
-        const LeituraBanco atual = ler_usuarios_db(proprio, m_opcoes.espera_leitura_ms);
+        const LeituraBanco& atual = m_proprios.leitura;
         if (!atual.erro.isEmpty()) anotar_falha_leitura(proprio, atual.erro);
-        if (!atual.vazio()) return;
+        if (!atual.vazio()) return false;
 
         struct Candidato {
             QString caminho;
@@ -229,29 +214,31 @@ private:
                 (leitura.quantidade == melhor->usuarios && modificado > melhor->modificado))
                 melhor = Candidato{caminho, leitura.quantidade, modificado};
         }
-        if (!melhor) return;
+        if (!melhor) return false;
         try {
             substituir(melhor->caminho, proprio);
-            _log_migracao(QStringLiteral("usuarios.db migrado: ") + nativo(melhor->caminho) + QStringLiteral(" -> ") +
-                          nativo(proprio));
         } catch (const Erro& falha) {
             _log_migracao(QStringLiteral("Falha ao copiar usuarios.db ") + nativo(melhor->caminho) +
                           QStringLiteral(" -> ") + nativo(proprio) + QStringLiteral(": ") + falha.mensagem());
+            return false;
         }
+        _log_migracao(QStringLiteral("usuarios.db migrado: ") + nativo(melhor->caminho) + QStringLiteral(" -> ") +
+                      nativo(proprio));
+        return true;
     }
 
     void migrar_financeiros_por_nome() {
         for (const QString& pasta : m_pastas) {
             QStringList nomes;
-            std::error_code erro;
-            std::filesystem::directory_iterator entrada(para_caminho_fs(pasta), erro);
-            for (const std::filesystem::directory_iterator fim; !erro && entrada != fim; entrada.increment(erro)) {
-                const QString nome = de_caminho_fs(entrada->path().filename());
+            const QString falha = listar_pasta(pasta, [&nomes](const EntradaPasta& entrada) {
+                // Links are taken too: what a quick folder holds is offered whatever it is.
+                if (entrada.tipo != EntradaPasta::Tipo::Arquivo && entrada.tipo != EntradaPasta::Tipo::Link) return;
+                if (!termina_em_db(entrada.nome)) return;
+                const QString nome = de_nome_fs(entrada.nome);
                 if (nome_banco_financeiro(nome)) nomes << nome;
-            }
-            if (erro) {
-                _log_migracao(QStringLiteral("Falha ao ler pasta ") + nativo(pasta) + QStringLiteral(": ") +
-                              QString::fromLocal8Bit(erro.message()));
+            });
+            if (!falha.isEmpty()) {
+                _log_migracao(QStringLiteral("Falha ao ler pasta ") + nativo(pasta) + QStringLiteral(": ") + falha);
                 continue;
             }
             // Listing order is the file system's; the same folder gives the same order on every start.
@@ -264,7 +251,13 @@ private:
     // the data folder under the user's cleaned name, and the user's stored
     // path follows it there.
     void migrar_financeiros_dos_usuarios() {
-        db::Conexao usuarios(caminho_usuarios_db());
+        std::vector<QStringList> linhas;
+        {
+            // Read first without a writer's connection: an installation whose
+            // paths are all in place (every start but the first) writes nothing.
+            LeitorLegado leitor(caminho_usuarios_db(), m_opcoes.espera_leitura_ms);
+            linhas = leitor.linhas("SELECT id, username, db_path FROM usuarios", 3);
+        }
         struct Novo {
             qint64 id;
             QString db_path;
@@ -272,14 +265,15 @@ private:
         std::vector<Novo> novos;
         QStringList pastas = m_pastas;
         pastas << pasta_dados_app();
-        for (const db::Linha& linha : usuarios.consultar(QStringLiteral("SELECT * FROM usuarios"))) {
-            const QString username = linha.texto_se_existir(QStringLiteral("username"));
-            const QString guardado = linha.texto_se_existir(QStringLiteral("db_path"));
+        for (const QStringList& linha : linhas) {
+            const QString& username = linha[1];
+            const QString& guardado = linha[2];
             const QString destino = caminho_banco_usuario(username);
             if (!financeiro_do_usuario(guardado, username, destino, pastas)) continue;
-            if (guardado != destino) novos.push_back({linha.inteiro_se_existir(QStringLiteral("id")), destino});
+            if (guardado != destino) novos.push_back({linha[0].toLongLong(), destino});
         }
         if (novos.empty()) return;
+        db::Conexao usuarios(caminho_usuarios_db());
         db::Transacao transacao(usuarios);
         for (const Novo& novo : novos)
             usuarios.executar(QStringLiteral("UPDATE usuarios SET db_path = ? WHERE id = ?"), {novo.db_path, novo.id});
@@ -292,7 +286,7 @@ private:
                                const QStringList& pastas) {
         // A destination holding records is kept whoever would win, so the
         // candidates need not even be read.
-        const LeituraBanco atual = ler_registros_financeiro(destino, true, m_opcoes.espera_leitura_ms);
+        const LeituraBanco& atual = existencia_de(destino);
         if (atual.lido() && atual.quantidade > 0) return true;
 
         QStringList candidatos;
@@ -342,17 +336,55 @@ private:
             throw Erro(QStringLiteral("sem backup do arquivo atual, nada foi substituído"));
         copiar_banco(origem, destino, m_opcoes.espera_leitura_ms);
         m_registros.remove(chave_arquivo(destino));
+        m_existencia.remove(chave_arquivo(destino));
     }
 
-    // The full record count of a candidate, read once per start.
-    LeituraBanco registros_de(const QString& caminho) {
+    // The record count of a file, and whether it has records at all (each
+    // table only asked for one row), read once per start: the same files are
+    // looked at by several steps.
+    LeituraBanco registros_de(const QString& caminho) { return lido_uma_vez(m_registros, caminho, false); }
+    LeituraBanco existencia_de(const QString& caminho) { return lido_uma_vez(m_existencia, caminho, true); }
+
+    LeituraBanco lido_uma_vez(QHash<QString, LeituraBanco>& lidos, const QString& caminho, bool so_existencia) {
         const QString chave = chave_arquivo(caminho);
-        const auto lida = m_registros.constFind(chave);
-        if (lida != m_registros.constEnd()) return *lida;
-        const LeituraBanco leitura = ler_registros_financeiro(caminho, false, m_opcoes.espera_leitura_ms);
-        m_registros.insert(chave, leitura);
+        const auto lida = lidos.constFind(chave);
+        if (lida != lidos.constEnd()) return *lida;
+        const LeituraBanco leitura = ler_registros_financeiro(caminho, so_existencia, m_opcoes.espera_leitura_ms);
+        lidos.insert(chave, leitura);
         return leitura;
     }
+
+    // The data folder's users database in one read: its users, its tables,
+    // and the finance files its accounts (or, with only legacy users, its
+    // users) use.
+    void ler_usuarios_proprios() {
+        m_proprios = {};
+        m_proprios.leitura =
+            ler_banco_legado(caminho_usuarios_db(), m_opcoes.espera_leitura_ms, [this](LeitorLegado& l) {
+                m_proprios.tabelas = l.tabelas();
+                const qint64 usuarios = contar_usuarios(l);
+                try {
+                    if (l.tem_tabela("acessos")) {
+                        for (const QStringList& linha :
+                             l.linhas("SELECT DISTINCT c.db_path FROM contas c JOIN acessos a ON a.conta_id = c.id"))
+                            m_proprios.arquivos << linha[0];
+                    } else if (l.tem_tabela("usuarios")) {
+                        for (const QStringList& linha : l.linhas("SELECT username FROM usuarios"))
+                            m_proprios.arquivos << caminho_banco_usuario(linha[0]);
+                    }
+                } catch (const FalhaLeituraLegado& falha) {
+                    m_proprios.falha_arquivos = falha.mensagem();
+                }
+                return usuarios;
+            });
+    }
+
+    struct UsuariosProprios {
+        LeituraBanco leitura;  // the users count
+        QStringList tabelas;
+        QStringList arquivos;
+        QString falha_arquivos;  // why the accounts' files could not be read
+    };
 
     void anotar_falha_leitura(const QString& caminho, const QString& erro) {
         if (erro.isEmpty() || m_falhas_anotadas.contains(caminho)) return;
@@ -362,7 +394,9 @@ private:
 
     const OpcoesMigracao& m_opcoes;
     QStringList m_pastas;
+    UsuariosProprios m_proprios;
     QHash<QString, LeituraBanco> m_registros;
+    QHash<QString, LeituraBanco> m_existencia;
     QSet<QString> m_falhas_anotadas;
 };
 
