@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <cstdio>
 
 #include <algorithm>
 #include <optional>
