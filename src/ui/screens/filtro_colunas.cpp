@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -117,7 +118,7 @@ FiltroColunas::FiltroColunas(std::map<int, QString> filtraveis, QObject* pai)
 void FiltroColunas::definir_valor_coluna(ValorColuna valor_coluna) {
     m_valor_coluna = std::move(valor_coluna);
     esquecer_textos();
-    invalidateFilter();
+    invalidate();
 }
 
 void FiltroColunas::setSourceModel(QAbstractItemModel* fonte) {
@@ -143,29 +144,57 @@ QString FiltroColunas::valor(int linha_fonte, int coluna) const {
     return fonte ? fonte->index(linha_fonte, coluna).data(Qt::DisplayRole).toString() : QString();
 }
 
-const std::vector<QString>& FiltroColunas::textos_da_coluna(int coluna) const {
+const FiltroColunas::TextosDaColuna& FiltroColunas::textos_da_coluna(int coluna) const {
     const int linhas = sourceModel() ? sourceModel()->rowCount() : 0;
-    std::vector<QString>& textos = m_textos[coluna];
-    if (static_cast<int>(textos.size()) != linhas) {
-        textos.clear();
-        textos.reserve(static_cast<std::size_t>(linhas));
-        for (int r = 0; r < linhas; ++r) textos.push_back(valor(r, coluna));
+    TextosDaColuna& t = m_textos[coluna];
+    if (static_cast<int>(t.codigos.size()) != linhas) {
+        t = {};
+        t.codigos.reserve(static_cast<std::size_t>(linhas));
+        QHash<QString, int> codigo_do_texto;
+        for (int r = 0; r < linhas; ++r) {
+            const QString texto = valor(r, coluna);
+            auto it = codigo_do_texto.find(texto);
+            if (it == codigo_do_texto.end()) {
+                it = codigo_do_texto.insert(texto, static_cast<int>(t.valores.size()));
+                t.valores.push_back(texto);
+            }
+            t.codigos.push_back(*it);
+        }
+        m_ativos_prontos = false;
     }
-    return textos;
+    return t;
+}
+
+void FiltroColunas::esquecer_textos() {
+    m_textos.clear();
+    m_ativos.clear();
+    m_ativos_prontos = false;
+}
+
+void FiltroColunas::preparar_ativos() const {
+    m_ativos.clear();
+    for (int coluna : m_estado.colunas_filtradas()) {
+        const TextosDaColuna& t = textos_da_coluna(coluna);
+        FiltroAtivo a{&t.codigos, {}};
+        a.aceito.reserve(t.valores.size());
+        for (const QString& v : t.valores) a.aceito.push_back(m_estado.aceita(coluna, v) ? 1 : 0);
+        m_ativos.push_back(std::move(a));
+    }
+    m_ativos_prontos = true;
 }
 
 bool FiltroColunas::filterAcceptsRow(int linha_fonte, const QModelIndex& pai) const {
     if (pai.isValid() || m_estado.vazio()) return true;
-    for (int coluna : m_estado.colunas_filtradas()) {
-        const std::vector<QString>& textos = textos_da_coluna(coluna);
-        if (linha_fonte < 0 || linha_fonte >= static_cast<int>(textos.size())) return false;
-        if (!m_estado.aceita(coluna, textos[static_cast<std::size_t>(linha_fonte)])) return false;
+    if (!m_ativos_prontos) preparar_ativos();
+    for (const FiltroAtivo& a : m_ativos) {
+        if (linha_fonte < 0 || linha_fonte >= static_cast<int>(a.codigos->size())) return false;
+        if (!a.aceito[static_cast<std::size_t>((*a.codigos)[static_cast<std::size_t>(linha_fonte)])]) return false;
     }
     return true;
 }
 
 QStringList FiltroColunas::valores_da_coluna(int coluna) const {
-    return valores_distintos(textos_da_coluna(coluna));
+    return valores_distintos(textos_da_coluna(coluna).valores);
 }
 
 std::vector<int> FiltroColunas::linhas_visiveis() const {
@@ -177,7 +206,12 @@ std::vector<int> FiltroColunas::linhas_visiveis() const {
 }
 
 void FiltroColunas::depois_de_mudar(const std::vector<int>& colunas) {
-    invalidateFilter();
+    // A whole new mapping and one layout change: refiltering in place tells
+    // the view of every run of rows that went or came, and a filter over a
+    // five-year sheet makes thousands of runs, each costing the view a pass
+    // over all its rows.
+    m_ativos_prontos = false;
+    invalidate();
     for (int c : colunas) emit headerDataChanged(Qt::Horizontal, c, c);
     emit filtro_alterado();
 }
@@ -198,7 +232,7 @@ void FiltroColunas::reduzir_aos_presentes() {
     bool mudou = false;
     std::vector<int> colunas;
     for (int coluna : m_estado.colunas_filtradas()) {
-        const std::vector<QString>& textos = textos_da_coluna(coluna);
+        const std::vector<QString>& textos = textos_da_coluna(coluna).valores;
         const QSet<QString> presentes(textos.begin(), textos.end());
         const qsizetype antes = m_estado.aceitos(coluna)->size();
         m_estado.reduzir(coluna, presentes);

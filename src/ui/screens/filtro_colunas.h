@@ -157,17 +157,29 @@ protected:
     bool filterAcceptsRow(int linha_fonte, const QModelIndex& pai) const override;
 
 private:
-    // The compared texts of every source row, per filterable column, read
-    // once per load of the source: the filter then costs a vector index and a
-    // hash lookup per row and column.
-    const std::vector<QString>& textos_da_coluna(int coluna) const;
-    void esquecer_textos() { m_textos.clear(); }
+    // The compared texts of a filterable column, read once per load of the
+    // source: each distinct text once, and each row as the number of its text.
+    struct TextosDaColuna {
+        std::vector<QString> valores;
+        std::vector<int> codigos;
+    };
+    // A filtered column as the rows are checked: whether each text number is
+    // accepted. Checking a row then costs two vector reads per filtered column.
+    struct FiltroAtivo {
+        const std::vector<int>* codigos = nullptr;
+        std::vector<char> aceito;
+    };
+    const TextosDaColuna& textos_da_coluna(int coluna) const;
+    void esquecer_textos();
+    void preparar_ativos() const;
     void depois_de_mudar(const std::vector<int>& colunas);
 
     std::map<int, QString> m_filtraveis;
     EstadoFiltroColunas m_estado;
     ValorColuna m_valor_coluna;
-    mutable std::map<int, std::vector<QString>> m_textos;
+    mutable std::map<int, TextosDaColuna> m_textos;
+    mutable std::vector<FiltroAtivo> m_ativos;
+    mutable bool m_ativos_prontos = false;
 };
 
 // ---- The drop-down panel ----
