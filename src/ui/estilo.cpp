@@ -159,7 +159,8 @@ QTableView, QTreeView, QListView#tabela {
     background-color: @TABELA; alternate-background-color: #eef2f7; color: #0f172a; gridline-color: #cbd5e1;
     font-size: 10pt; border: 1px solid @BORDA;
     selection-background-color: @AZUL; selection-color: #0f172a; }
-QTableView::item, QTreeView::item { min-height: 31px; color: #0f172a; }
+/* No colour on the items: a model's own text colours (ForegroundRole) would lose to it. */
+QTableView::item, QTreeView::item { min-height: 31px; }
 QTableView::item:selected, QTreeView::item:selected { background-color: @AZUL; color: #0f172a; }
 QTableView QTableCornerButton::section { background-color: #cbd5e1; border: none; }
 QHeaderView { background-color: #cbd5e1; }
