@@ -41,6 +41,10 @@ public:
                                         const QString& filtro) override {
         return QFileDialog::getOpenFileName(pai, titulo, pasta, filtro);
     }
+    QStringList escolher_arquivos_para_abrir(QWidget* pai, const QString& titulo, const QString& pasta,
+                                             const QString& filtro) override {
+        return QFileDialog::getOpenFileNames(pai, titulo, pasta, filtro);
+    }
     QString escolher_arquivo_para_salvar(QWidget* pai, const QString& titulo, const QString& caminho_sugerido,
                                          const QString& filtro) override {
         return QFileDialog::getSaveFileName(pai, titulo, caminho_sugerido, filtro);
@@ -98,6 +102,12 @@ std::unique_ptr<QInputDialog> montar_pedido_texto(QWidget* pai, const QString& t
     d->setTextEchoMode(mascarado ? QLineEdit::Password : QLineEdit::Normal);
     configurar_icone_janela(d.get());
     return d;
+}
+
+QStringList ServicoDialogos::escolher_arquivos_para_abrir(QWidget* pai, const QString& titulo, const QString& pasta,
+                                                          const QString& filtro) {
+    const QString um = escolher_arquivo_para_abrir(pai, titulo, pasta, filtro);
+    return um.isEmpty() ? QStringList() : QStringList{um};
 }
 
 ServicoDialogos& dialogos() {

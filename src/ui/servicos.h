@@ -3,6 +3,7 @@
 #include "startup/core/arquivo_erro.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <memory>
@@ -41,6 +42,10 @@ public:
                                                 const QString& filtro) = 0;
     virtual QString escolher_arquivo_para_salvar(QWidget* pai, const QString& titulo, const QString& caminho_sugerido,
                                                  const QString& filtro) = 0;
+    // Several files at once; empty when cancelled. Unless a service offers
+    // more, the one-file chooser.
+    virtual QStringList escolher_arquivos_para_abrir(QWidget* pai, const QString& titulo, const QString& pasta,
+                                                     const QString& filtro);
     // Opens a file with the system's default program, or a web address in the
     // default browser. Where the system has no such program nothing happens.
     virtual void abrir_externo(const QUrl& endereco) = 0;

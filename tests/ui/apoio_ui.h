@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 #include <QUrl>
 #include <QWidget>
@@ -33,6 +34,9 @@ public:
     // A null QString() answers "Cancelar"; any other text (even empty) is typed and confirmed.
     std::deque<QString> respostas_texto;
     std::deque<QString> arquivos;
+    // Answers of the several-files chooser, one list per choice; when empty,
+    // that chooser takes one file of `arquivos`.
+    std::deque<QStringList> listas_de_arquivos;
     std::vector<QUrl> abertos_externamente;
 
     void informar(QWidget*, const QString& titulo, const QString& texto) override {
@@ -65,6 +69,13 @@ public:
     }
     QString escolher_arquivo_para_salvar(QWidget*, const QString&, const QString&, const QString&) override {
         return proximo_arquivo();
+    }
+    QStringList escolher_arquivos_para_abrir(QWidget* pai, const QString& titulo, const QString& pasta,
+                                             const QString& filtro) override {
+        if (listas_de_arquivos.empty()) return ServicoDialogos::escolher_arquivos_para_abrir(pai, titulo, pasta, filtro);
+        QStringList r = listas_de_arquivos.front();
+        listas_de_arquivos.pop_front();
+        return r;
     }
     void abrir_externo(const QUrl& endereco) override { abertos_externamente.push_back(endereco); }
 
