@@ -72,7 +72,8 @@ public:
     }
     QStringList escolher_arquivos_para_abrir(QWidget* pai, const QString& titulo, const QString& pasta,
                                              const QString& filtro) override {
-        if (listas_de_arquivos.empty()) return ServicoDialogos::escolher_arquivos_para_abrir(pai, titulo, pasta, filtro);
+        if (listas_de_arquivos.empty())
+            return ServicoDialogos::escolher_arquivos_para_abrir(pai, titulo, pasta, filtro);
         QStringList r = listas_de_arquivos.front();
         listas_de_arquivos.pop_front();
         return r;
