@@ -4,10 +4,13 @@
 #include <QColor>
 #include <QFont>
 #include <QFontDatabase>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
 #include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QVariant>
 #include <QWidget>
 
@@ -45,6 +48,37 @@ public:
     int pixelMetric(PixelMetric metrica, const QStyleOption* opcao, const QWidget* widget) const override {
         if (metrica == PM_HeaderDefaultSectionSizeVertical) return ALTURA_LINHA_TABELA;
         return QProxyStyle::pixelMetric(metrica, opcao, widget);
+    }
+    // A check box's box in the palette's gold. Under the style sheet the base
+    // style's box takes the sheet's transparent background and vanishes on
+    // the dark windows, leaving a lone tick, and nothing at all unticked.
+    void drawPrimitive(PrimitiveElement elemento, const QStyleOption* opcao, QPainter* p,
+                       const QWidget* widget) const override {
+        if (elemento != PE_IndicatorCheckBox) return QProxyStyle::drawPrimitive(elemento, opcao, p, widget);
+        const bool ativa = opcao->state & State_Enabled;
+        const bool marcada = opcao->state & (State_On | State_NoChange);
+        const QColor cinza(0x6b, 0x72, 0x80);
+        QColor borda = ativa ? QColor(QLatin1String(COR_DOURADO)) : cinza;
+        if (ativa && (opcao->state & State_MouseOver)) borda = QColor(QLatin1String(COR_DOURADO_CLARO));
+        const QRectF caixa = QRectF(opcao->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        p->setPen(QPen(borda, 1));
+        p->setBrush(marcada ? (ativa ? QColor(QLatin1String(COR_DOURADO)) : cinza) : QColor(QLatin1String(COR_CARD_2)));
+        p->drawRoundedRect(caixa, 3, 3);
+        p->setPen(QPen(QColor(0x06, 0x10, 0x1d), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        if (opcao->state & State_On) {
+            QPainterPath v;
+            v.moveTo(caixa.left() + caixa.width() * 0.22, caixa.top() + caixa.height() * 0.52);
+            v.lineTo(caixa.left() + caixa.width() * 0.42, caixa.top() + caixa.height() * 0.72);
+            v.lineTo(caixa.left() + caixa.width() * 0.78, caixa.top() + caixa.height() * 0.30);
+            p->setBrush(Qt::NoBrush);
+            p->drawPath(v);
+        } else if (opcao->state & State_NoChange) {
+            const double y = caixa.center().y();
+            p->drawLine(QPointF(caixa.left() + 3.5, y), QPointF(caixa.right() - 3.5, y));
+        }
+        p->restore();
     }
 };
 
