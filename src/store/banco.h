@@ -395,6 +395,33 @@ public:
                                                 const std::optional<QString>& fim_iso = std::nullopt);
     std::vector<db::Linha> listar_movimentacoes_investimentos(int limite = 120);
 
+    // ---- the balances screens' dialogs (banco_contas_telas.cpp) ----
+    // The scheduled incoming payment of an account, as the account dialog
+    // collects it: an amount credited by itself on `data` (ISO) and then a
+    // month later, until switched off.
+    struct DadosPagamentoProgramado {
+        bool ativo = false;
+        double valor = 0;
+        QString data;       // ISO date
+        QString descricao;  // trimmed; empty becomes "Pagamento programado"
+    };
+    // Saves what the account dialog collected, all of it or nothing: the
+    // account (created, or topped up when the name exists, without `sid`;
+    // edited with it, as adicionar_saldo / atualizar_saldo do) and its
+    // scheduled payment. An active payment needs an amount above half a
+    // centavo and a readable date; it is checked before anything is written.
+    // An inactive one switches the account's off and keeps its amount, date
+    // and label. Returns the saved account's name.
+    QString salvar_conta_com_pagamento(const std::optional<qint64>& sid, const DadosConta& conta,
+                                       const DadosPagamentoProgramado& pagamento);
+    // Deletes the accounts, as excluir_saldo does each, in one transaction
+    // with one snapshot.
+    void excluir_saldos(const std::vector<qint64>& ids);
+    // The ledger of one account: the entries whose origin or destination is
+    // exactly `nome`, or whose description or details contain it; newest
+    // first by criado_em, then id. Empty for an empty name.
+    std::vector<db::Linha> listar_movimentacoes_da_conta(const QString& nome);
+
     // ---- expenses (banco_despesas.cpp) ----
     DespesaCalculada calcular_despesa(const db::Linha& despesa);
     double juros_dia_despesa(const db::Linha& despesa);

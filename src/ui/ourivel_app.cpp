@@ -10,6 +10,8 @@
 #include "ui/login_window.h"
 #include "ui/menu_usuario.h"
 #include "ui/screens/tela_graficos.h"
+#include "ui/screens/tela_inicio.h"
+#include "ui/screens/tela_saldos.h"
 #include "ui/servicos.h"
 #include "ui/teclado.h"
 
@@ -106,6 +108,7 @@ OurivelApp::OurivelApp(const RegistroAcesso& user, QWidget* parent) : QMainWindo
     carregar_assets();
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) aplicar_estilo_aplicacao(*app);
     montar_layout();
+    definir_tela(QStringLiteral("Saldos"), [this] { mostrar_saldos(*this); });
     definir_tela(QStringLiteral("Gráficos"), [this] { mostrar_graficos(*this); });
     tela_inicio();
 
@@ -513,10 +516,7 @@ void OurivelApp::escolher_menu(const QString& texto) {
 }
 
 void OurivelApp::tela_inicio() {
-    set_menu(QStringLiteral("Início"));
-    limpar();
-    titulo(QStringLiteral("Início"), QStringLiteral("Resumo da sua vida financeira"));
-    m_layout_conteudo->addStretch(1);
+    mostrar_inicio(*this);
 }
 
 void OurivelApp::animar_fade_conteudo() {

@@ -95,7 +95,7 @@ TEST_F(JanelaPrincipal, MenuTemAsNoveEntradasEMarcaPeloFimDoTexto) {
                                    QStringLiteral("Gráficos"), QStringLiteral("Relatórios BETA"),
                                    QStringLiteral("Investimentos BETA"), QStringLiteral("Ajuda")}));
     EXPECT_EQ(app->menu_ativo(), QStringLiteral("Início"));
-    EXPECT_FALSE(app->menu_botoes()[1]->isEnabled());  // no balances screen yet
+    EXPECT_TRUE(app->menu_botoes()[1]->isEnabled());  // the balances screen
     app->set_menu(QStringLiteral("Relatórios"));
     EXPECT_EQ(app->menu_ativo(), QStringLiteral("Relatórios BETA"));
     app->set_menu(QStringLiteral("Investimentos"));
@@ -118,7 +118,7 @@ TEST_F(JanelaPrincipal, EscapeVoltaAoInicio) {
     EXPECT_EQ(app->menu_ativo(), QStringLiteral("Início"));
     teste::processar();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(filho<QLabel>(QStringLiteral("titulo_tela"))->text(), QStringLiteral("Início"));
+    EXPECT_EQ(filho<QLabel>(QStringLiteral("titulo_tela"))->text(), QStringLiteral("Painel Ourivel"));
 }
 
 TEST_F(JanelaPrincipal, DuasEscolhasRapidasDeixamUmaSoFaixaDeTroca) {
