@@ -580,6 +580,33 @@ public:
     double aplicar_credito_fatura(const QString& cartao_nome, double valor_credito, const QString& data_iso,
                                   const QString& vencimento_fatura = QString(), bool eh_pagamento = true);
 
+    // ---- the expense and card dialogs' saves (banco_dialogos.cpp) ----
+    // A new expense of the expense dialog with its formula, who paid and OK
+    // mark, all of it or nothing. The formula is evaluated before anything is
+    // written (its sentence is thrown); formula, who paid (`dados.quem_pagou`)
+    // and the mark (`dados.confirmado`) go to the row this insert made, never
+    // to the newest row (a recurring "Não vou pagar" expense adds its next
+    // occurrence in the same call). Returns the new expense's id.
+    qint64 salvar_despesa_nova(const DadosDespesa& dados, const QString& formula);
+    // The edit of the expense dialog: atualizar_despesa and then the formula
+    // (set, or removed when blank), in one transaction; the formula is
+    // evaluated first. Refused as the fingerprinted operations are when the
+    // row is no longer the one the dialog read.
+    void salvar_edicao_despesa(const ImpressaoDespesa& linha, const DadosDespesa& dados, const QString& formula);
+    // Every distinct non-blank who-paid text stored, trimmed, by text.
+    QStringList listar_quem_pagou();
+    // The cards without an existing account share one row of the limits
+    // screen, whose limit is the sum of their own limits: typing a limit
+    // there gives it once, to the first of them by id, and 0 to the others.
+    // A negative or unreadable limit is refused as definir_limite_da_conta
+    // refuses it; nothing is written then.
+    void definir_limite_sem_conta_vinculada(const QVariant& limite);
+    // The account an account box's text names, as resolver_nome_saldo
+    // resolves it, or empty when the text is blank or no account's holder,
+    // bank or name starts with it or contains it (resolver_nome_saldo would
+    // still answer the first account then).
+    QString resolver_conta_digitada(const QString& texto);
+
     // ---- totals, snapshots and history (banco_totais.cpp) ----
     Totais totais();
     // Writes today's row of historico with the current totals.
