@@ -79,6 +79,8 @@ TEST_F(Retratos, TelasEDialogos) {
     if (DropdownFiltroColuna* d = dropdown_aberto(tela->tabela())) {
         teste::digitar(d->findChild<QLineEdit*>(QStringLiteral("busca_filtro")), QStringLiteral("n"));
         salvar(d, "filtro_coluna");
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("botao_filtro_nada")), Qt::LeftButton);
+        salvar(d, "filtro_coluna_nada");
         d->close();
     }
 
