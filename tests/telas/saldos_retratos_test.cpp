@@ -71,8 +71,16 @@ TEST_F(Retratos, TelasEDialogos) {
     teste::processar(1300);
     salvar(app, "inicio");
 
+    // The smallest main window.
+    app->resize(1100, 680);
+    salvar(app, "inicio_1100");
+    app->resize(1920, 1080);
+
     QTest::mouseClick(filho<QPushButton>(QStringLiteral("menu_Saldos")), Qt::LeftButton);
     salvar(app, "saldos");
+    app->resize(1100, 680);
+    salvar(app, "saldos_1100");
+    app->resize(1920, 1080);
 
     auto* tela = filho<TelaSaldos>(QStringLiteral("tela_saldos"));
     clicar_titulo(tela->tabela(), 2);

@@ -7,13 +7,17 @@
 #include "ui/graficos/graficos.h"
 #include "ui/ourivel_app.h"
 #include "ui/screens/dialogo_saldo.h"
+#include "ui/screens/rolagem_tela.h"
 #include "ui/servicos.h"
 
+#include <QBoxLayout>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -25,6 +29,8 @@ constexpr int ALTURA_CARTAO = 112;
 constexpr int ALTURA_GRAFICOS = 315;
 constexpr int LARGURA_MINIMA_PIZZA = 460;
 constexpr int LARGURA_MINIMA_EVOLUCAO = 430;
+constexpr int LARGURA_CINCO_CARTOES = 1240;
+constexpr int LARGURA_GRAFICOS_LADO_A_LADO = 1000;
 
 // The dividends received so far come with the investments; until the store
 // has them there are none.
@@ -69,8 +75,7 @@ TelaInicio::TelaInicio(OurivelApp& app, QWidget* pai)
       m_cartoes(cartoes_inicio(m_totais, proventos_recebidos(app.db()))),
       m_periodos(periodos_inicio(relogio::hoje())) {
     setObjectName(QStringLiteral("tela_inicio"));
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* v = corpo_rolavel(this, QStringLiteral("miolo_inicio"));
     v->setSpacing(16);
     v->addWidget(montar_cartoes());
     v->addWidget(montar_atalhos());
@@ -103,9 +108,9 @@ TelaInicio::~TelaInicio() = default;
 
 QWidget* TelaInicio::montar_cartoes() {
     auto* linha = new QWidget(this);
-    auto* h = new QHBoxLayout(linha);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(14);
+    m_grade_cartoes = new QGridLayout(linha);
+    m_grade_cartoes->setContentsMargins(0, 0, 0, 0);
+    m_grade_cartoes->setSpacing(14);
     for (int i = 0; i < static_cast<int>(m_cartoes.size()); ++i) {
         const CartaoInicio& c = m_cartoes[static_cast<std::size_t>(i)];
         auto* cartao = new QFrame(linha);
@@ -145,9 +150,32 @@ QWidget* TelaInicio::montar_cartoes() {
         aplicar_hover_card(cartao, {titulo, valor, detalhe});
         m_valores[static_cast<std::size_t>(i)] = valor;
         m_botoes_mostrar[static_cast<std::size_t>(i)] = mostrar;
-        h->addWidget(cartao, 1);
+        m_frames_cartoes[static_cast<std::size_t>(i)] = cartao;
     }
+    dispor_cartoes(5);
     return linha;
+}
+
+void TelaInicio::dispor_cartoes(int colunas) {
+    if (colunas == m_colunas_cartoes) return;
+    m_colunas_cartoes = colunas;
+    for (QFrame* c : m_frames_cartoes) m_grade_cartoes->removeWidget(c);
+    for (int i = 0; i < static_cast<int>(m_frames_cartoes.size()); ++i)
+        m_grade_cartoes->addWidget(m_frames_cartoes[static_cast<std::size_t>(i)], i / colunas, i % colunas);
+    for (int c = 0; c < 5; ++c) m_grade_cartoes->setColumnStretch(c, c < colunas ? 1 : 0);
+}
+
+void TelaInicio::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    // Five cards in a row need about 250 px each; a laptop's screen gets two
+    // rows of three and two. The charts go one above the other, and the
+    // period buttons under the panel's title, where they cannot stand side
+    // by side.
+    const int largura = e->size().width();
+    dispor_cartoes(largura >= LARGURA_CINCO_CARTOES ? 5 : 3);
+    const bool lado_a_lado = largura >= LARGURA_GRAFICOS_LADO_A_LADO;
+    m_linha_graficos->setDirection(lado_a_lado ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_topo_graficos->setDirection(lado_a_lado ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
 
 void TelaInicio::alternar_cartao(int cartao) {
@@ -183,10 +211,13 @@ QWidget* TelaInicio::montar_graficos() {
     v->setContentsMargins(16, 12, 16, 16);
     v->setSpacing(10);
 
+    m_topo_graficos = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_topo_graficos->setSpacing(8);
+    m_topo_graficos->addWidget(
+        rotulo(painel, QStringLiteral("Receitas, despesas e resultado por período"), 12, true, COR_TEXTO), 1);
     auto* topo = new QHBoxLayout;
     topo->setSpacing(6);
-    topo->addWidget(rotulo(painel, QStringLiteral("Receitas, despesas e resultado por período"), 12, true, COR_TEXTO),
-                    1);
+    m_topo_graficos->addLayout(topo);
     for (std::size_t i = 0; i < m_periodos.size(); ++i) {
         const PeriodoInicio p = m_periodos[i];
         QPushButton* b = botao(
@@ -196,9 +227,11 @@ QWidget* TelaInicio::montar_graficos() {
         m_botoes_periodo.push_back(b);
         topo->addWidget(b);
     }
-    v->addLayout(topo);
+    topo->addStretch(1);
+    v->addLayout(m_topo_graficos);
 
-    auto* graficos = new QHBoxLayout;
+    auto* graficos = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_linha_graficos = graficos;
     graficos->setSpacing(14);
     m_evolucao = new GraficoWidget(painel);
     m_evolucao->setObjectName(QStringLiteral("grafico_evolucao_inicio"));

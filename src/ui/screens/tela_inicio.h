@@ -8,6 +8,9 @@
 #include <array>
 #include <vector>
 
+class QBoxLayout;
+class QFrame;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 
@@ -47,8 +50,12 @@ public:
     bool valor_visivel(int cartao) const { return m_visivel.at(static_cast<std::size_t>(cartao)); }
     void alternar_cartao(int cartao);
 
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
     void marcar_periodo(int dias, const QString& rotulo);
+    void dispor_cartoes(int colunas);
     QWidget* montar_cartoes();
     QWidget* montar_atalhos();
     QWidget* montar_graficos();
@@ -59,6 +66,11 @@ private:
     std::array<bool, 5> m_visivel{};
     std::array<QLabel*, 5> m_valores{};
     std::array<QPushButton*, 5> m_botoes_mostrar{};
+    std::array<QFrame*, 5> m_frames_cartoes{};
+    QGridLayout* m_grade_cartoes = nullptr;
+    int m_colunas_cartoes = 0;
+    QBoxLayout* m_topo_graficos = nullptr;
+    QBoxLayout* m_linha_graficos = nullptr;
     std::vector<PeriodoInicio> m_periodos;
     std::vector<QPushButton*> m_botoes_periodo;
     GraficoWidget* m_evolucao = nullptr;

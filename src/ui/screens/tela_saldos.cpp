@@ -8,6 +8,8 @@
 #include "ui/screens/dialogo_saldo.h"
 #include "ui/screens/dialogo_transferencia.h"
 #include "ui/screens/filtro_colunas.h"
+#include "ui/screens/fluxo_layout.h"
+#include "ui/screens/rolagem_tela.h"
 #include "ui/screens/tecla_enter.h"
 #include "ui/servicos.h"
 #include "ui/teclado.h"
@@ -18,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -102,8 +105,7 @@ ModeloTabela<LinhaMovimento>* novo_modelo_movimentos(QObject* pai) {
 
 TelaSaldos::TelaSaldos(OurivelApp& app, QWidget* pai) : QWidget(pai), m_app(app) {
     setObjectName(QStringLiteral("tela_saldos"));
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* v = corpo_rolavel(this, QStringLiteral("miolo_saldos"));
     v->setSpacing(12);
     v->addWidget(montar_barra());
 
@@ -144,9 +146,11 @@ TelaSaldos::TelaSaldos(OurivelApp& app, QWidget* pai) : QWidget(pai), m_app(app)
                                                      {C_TIPO, QStringLiteral("Tipo")},
                                                  });
     fixar_linhas_visiveis(m_tabela, LINHAS_CONTAS);
-    // The names take the spare width, so type and amount stay side by side.
+    // The account names take the spare width, so type and amount stay side by
+    // side; narrower than the columns' widths, the table scrolls sideways
+    // instead of squeezing the names away.
     m_tabela->horizontalHeader()->setStretchLastSection(false);
-    m_tabela->horizontalHeader()->setSectionResizeMode(C_NOME, QHeaderView::Stretch);
+    m_tabela->viewport()->installEventFilter(this);
     v->addWidget(m_tabela);
 
     m_total = rotulo(this, QString(), 11, true, COR_DOURADO_CLARO);
@@ -165,11 +169,21 @@ TelaSaldos::TelaSaldos(OurivelApp& app, QWidget* pai) : QWidget(pai), m_app(app)
 
 TelaSaldos::~TelaSaldos() = default;
 
+bool TelaSaldos::eventFilter(QObject* obj, QEvent* e) {
+    if (m_tabela && obj == m_tabela->viewport() && e->type() == QEvent::Resize) {
+        int larguras = 0;
+        for (const ColunaTabela& c : m_modelo->colunas()) larguras += c.largura;
+        QHeaderView* h = m_tabela->horizontalHeader();
+        const bool esticar = static_cast<QResizeEvent*>(e)->size().width() >= larguras;
+        h->setSectionResizeMode(C_NOME, esticar ? QHeaderView::Stretch : QHeaderView::Interactive);
+        if (!esticar) h->resizeSection(C_NOME, m_modelo->colunas()[C_NOME].largura);
+    }
+    return QWidget::eventFilter(obj, e);
+}
+
 QWidget* TelaSaldos::montar_barra() {
     auto* barra = new QWidget(this);
-    auto* h = new QHBoxLayout(barra);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(8);
+    auto* h = new FluxoLayout(barra);
     struct Acao {
         const char* texto;
         const char* nome;
@@ -189,7 +203,6 @@ QWidget* TelaSaldos::montar_barra() {
         b->setObjectName(QLatin1String(a.nome));
         h->addWidget(b);
     }
-    h->addStretch(1);
     return barra;
 }
 

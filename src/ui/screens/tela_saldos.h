@@ -42,6 +42,9 @@ public:
     void ver_detalhes_selecionado();
     void excluir_selecionados();
 
+protected:
+    bool eventFilter(QObject* obj, QEvent* e) override;
+
 private:
     QWidget* montar_barra();
     QWidget* montar_banner(const std::vector<LinhaSaldo>& contas);
