@@ -188,3 +188,25 @@ TEST_F(TelaDeInicio, GraficoAdiadoNaoCorreDepoisQueATelaSai) {
     EXPECT_NO_THROW(teste::processar());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+TEST_F(TelaDeInicio, JanelaEstreitaPoeOsCartoesEmDuasLinhas) {
+    voltar_ao_inicio();
+    struct {
+        const char* nome;
+        QSize janela;
+        bool duas_linhas;
+    } casos[] = {
+        {"tela cheia: cinco lado a lado", {1920, 1080}, false},
+        {"notebook de 1366: três e dois", {1366, 720}, true},
+        {"a menor janela", {1100, 680}, true},
+    };
+    for (const auto& caso : casos) {
+        app->resize(caso.janela);
+        teste::processar(50);
+        const int y0 = filho(QStringLiteral("cartao_inicio_0"))->geometry().y();
+        const int y3 = filho(QStringLiteral("cartao_inicio_3"))->geometry().y();
+        EXPECT_EQ(y3 > y0, caso.duas_linhas) << caso.nome;
+        for (int i = 0; i < 5; ++i)
+            EXPECT_GE(mostrar(i)->width(), mostrar(i)->sizeHint().width()) << caso.nome << ": button " << i << " whole";
+    }
+}

@@ -201,3 +201,20 @@ TEST_F(TelaDeSaldos, BotoesAbremSeusDialogos) {
     esperar_dialogo();
     EXPECT_TRUE(dialogo<DialogoTransferencia>());
 }
+
+TEST_F(TelaDeSaldos, JanelaEstreitaQuebraABarraSemCortarBotoes) {
+    abrir_pelo_menu();
+    const char* botoes[] = {"botao_adicionar_saldo", "botao_transferir_saldo", "botao_detalhes_conta",
+                            "botao_editar_saldo", "botao_excluir_saldo"};
+    for (const QSize janela : {QSize(1920, 1080), QSize(1100, 680)}) {
+        app->resize(janela);
+        teste::processar(50);
+        for (const char* nome : botoes) {
+            auto* b = filho<QPushButton>(QLatin1String(nome));
+            EXPECT_GE(b->width(), b->sizeHint().width()) << nome << " at " << janela.width();
+        }
+        const int y_primeiro = filho(QLatin1String(botoes[0]))->y();
+        const int y_ultimo = filho(QLatin1String(botoes[4]))->y();
+        EXPECT_EQ(y_ultimo > y_primeiro, janela.width() < 1500) << janela.width();
+    }
+}
