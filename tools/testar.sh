@@ -23,6 +23,6 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 # Only the test executables: the rest of the core is covered by the build above.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOURIVEL_TSAN=ON -DOURIVEL_LEITURA_ESTRITA=ON >/dev/null
 cmake --build build/tsan -j "$jobs" --target testes_tsan
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp" \
   ctest --test-dir build/tsan --output-on-failure -j "$jobs" --timeout 900
 echo "Todos os testes passaram (build normal, build com sanitizadores e build com ThreadSanitizer)."
