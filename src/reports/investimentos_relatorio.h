@@ -16,13 +16,12 @@ struct InvestimentoRelatorio {
     QString ticker;  // may be empty
     QString tipo;
     double aplicado = 0;
-    double atual = 0;  // the stored current value, or the applied amount when there is none
+    double atual = 0;  // the store's current value (net of the estimated taxes), or the applied amount without one
 };
 
 // Every lot in the investments' display order (type, ticker, name, maturity,
-// application date, id). Reads the store's file through a connection of its
-// own, committed data only; a file without lots gives none. Throws ErroBanco
-// when the file cannot be read.
+// application date, id), valued by the store (listar_investimentos_valorados).
+// Throws ErroBanco when the store cannot be read.
 std::vector<InvestimentoRelatorio> investimentos_para_relatorio(Banco& banco);
 
 }  // namespace ourivel

@@ -347,7 +347,9 @@ TEST_F(PainelPlanilhaTeste, AbasCompanheirasComOsNumerosDaLoja) {
     EXPECT_NEAR(x.resultado(LIMITES, QStringLiteral("F7")).toDouble(), 830.0 / 5700.0, 1e-9);
     EXPECT_EQ(x.aba(LIMITES)[QStringLiteral("filtro")].toString(), QStringLiteral("A3:H5"));
 
-    // Investments in display order, the current value falling back to the applied amount.
+    // Investments in display order at the store's current value: the CDB's
+    // 1,100 less the income tax a redemption today would pay (22.5 % of the
+    // gain after 169 days), the share without a price at what was applied.
     struct {
         const char* linha;
         const char* nome;
@@ -355,7 +357,7 @@ TEST_F(PainelPlanilhaTeste, AbasCompanheirasComOsNumerosDaLoja) {
         double aplicado, atual, resultado, rentabilidade;
         const char* cor;
     } invest[] = {
-        {"4", "CDB Banco X", "-", 1000, 1100, 100, 10, "1E7145"},
+        {"4", "CDB Banco X", "-", 1000, 1077.5, 77.5, 7.75, "1E7145"},
         {"5", "Petrobras", "PETR4", 500, 500, 0, 0, "1E7145"},
         {"6", "Bitcoin", "BTC", 800, 600, -200, -25, "9C0006"},
     };
@@ -373,7 +375,7 @@ TEST_F(PainelPlanilhaTeste, AbasCompanheirasComOsNumerosDaLoja) {
     EXPECT_EQ(x.cel(INVEST, QStringLiteral("H4"))[QStringLiteral("formato")].toString(), QStringLiteral("0.00\"%\""));
     EXPECT_EQ(x.texto(INVEST, QStringLiteral("D8")), QStringLiteral("TOTAL (visível)"));
     EXPECT_EQ(x.texto(INVEST, QStringLiteral("F8")), QStringLiteral("=SUBTOTAL(109,F4:F6)"));
-    EXPECT_DOUBLE_EQ(x.resultado(INVEST, QStringLiteral("F8")).toDouble(), 2200);
+    EXPECT_DOUBLE_EQ(x.resultado(INVEST, QStringLiteral("F8")).toDouble(), 2177.5);
 
     // Monthly history: 24 months up to this one, the latest snapshot of a month.
     const QJsonObject hist = x.aba(HISTORICO);
