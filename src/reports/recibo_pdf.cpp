@@ -277,7 +277,13 @@ void desenhar_recibo_lucros(Tela& tela, float x, float y, float w, float h, cons
                Alinhamento::Direita);
 }
 
-void validar(const DadosRecibo& d) {
+struct LiberaPdf {
+    void operator()(HPDF_Doc pdf) const { HPDF_Free(pdf); }
+};
+
+}  // namespace
+
+void validar_dados_recibo(const DadosRecibo& d) {
     if (!passa_de_meio_centavo(d.valor_num))
         throw Erro(QStringLiteral("Informe um valor bruto maior que zero para gerar o recibo."));
     if (abaixo_de(d.desconto_num, 0)) throw Erro(QStringLiteral("O desconto não pode ser negativo."));
@@ -285,14 +291,8 @@ void validar(const DadosRecibo& d) {
         throw Erro(QStringLiteral("O desconto não pode ser maior que o valor bruto."));
 }
 
-struct LiberaPdf {
-    void operator()(HPDF_Doc pdf) const { HPDF_Free(pdf); }
-};
-
-}  // namespace
-
 void gerar_pdf_recibo_lucros(const QString& caminho, const DadosRecibo& dados, const QString& identidade) {
-    validar(dados);
+    validar_dados_recibo(dados);
 
     HPDF_STATUS erro = HPDF_OK;
     std::unique_ptr<std::remove_pointer_t<HPDF_Doc>, LiberaPdf> pdf(HPDF_New(ao_erro_pdf, &erro));

@@ -39,4 +39,8 @@ struct DadosRecibo {
 // the PDF library, or a file that cannot be written.
 void gerar_pdf_recibo_lucros(const QString& caminho, const DadosRecibo& dados, const QString& identidade);
 
+// The amount refusals of gerar_pdf_recibo_lucros on their own (Erro with the
+// same sentences), so a form can be checked before a file is asked for.
+void validar_dados_recibo(const DadosRecibo& dados);
+
 }  // namespace ourivel
