@@ -556,8 +556,12 @@ void OurivelApp::passo_faixa(QPointer<QWidget> faixa, QFrame* azul, QFrame* dour
     azul->move(x, 0);
     dourada->move(x + 160, 0);
     // The strip is the timer's context: a strip removed early takes its steps with it.
-    QTimer::singleShot(12, faixa.data(),
-                       [this, faixa, azul, dourada, token, i] { passo_faixa(faixa, azul, dourada, token, i + 1); });
+    // A strip a screen rebuild took out of the content area waits to be deleted
+    // on its own, and may outlive the window: then it takes no further step.
+    QPointer<OurivelApp> janela = this;
+    QTimer::singleShot(12, faixa.data(), [janela, faixa, azul, dourada, token, i] {
+        if (janela) janela->passo_faixa(faixa, azul, dourada, token, i + 1);
+    });
 }
 
 }  // namespace ourivel
