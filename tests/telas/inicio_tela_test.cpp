@@ -10,6 +10,7 @@
 #include "ui/screens/dialogo_saldo.h"
 #include "ui/screens/inicio_logica.h"
 #include "ui/screens/tela_inicio.h"
+#include "ui/screens/tela_saldos.h"
 
 #include "telas/saldos_apoio.h"
 
@@ -179,7 +180,7 @@ TEST_F(TelaDeInicio, GraficoAdiadoNaoCorreDepoisQueATelaSai) {
     app->tela_inicio();
     QPointer<TelaInicio> antiga = tela();
     ASSERT_TRUE(antiga);
-    app->escolher_menu(QStringLiteral("Saldos"));
+    mostrar_saldos(*app);
     auto* evolucao = antiga->findChild<GraficoWidget*>(QStringLiteral("grafico_evolucao_inicio"));
     teste::processar();
     EXPECT_FALSE(antiga && evolucao->desenho()) << "a screen already removed draws nothing";
@@ -191,6 +192,10 @@ TEST_F(TelaDeInicio, GraficoAdiadoNaoCorreDepoisQueATelaSai) {
 
 TEST_F(TelaDeInicio, JanelaEstreitaPoeOsCartoesEmDuasLinhas) {
     voltar_ao_inicio();
+    // The window maximises itself 80 ms after it is made: that comes first,
+    // then the sizes below.
+    teste::processar(120);
+    app->setWindowState(Qt::WindowNoState);
     struct {
         const char* nome;
         QSize janela;

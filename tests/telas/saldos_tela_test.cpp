@@ -204,6 +204,10 @@ TEST_F(TelaDeSaldos, BotoesAbremSeusDialogos) {
 
 TEST_F(TelaDeSaldos, JanelaEstreitaQuebraABarraSemCortarBotoes) {
     abrir_pelo_menu();
+    // The window maximises itself 80 ms after it is made: that comes first,
+    // then the sizes below.
+    teste::processar(120);
+    app->setWindowState(Qt::WindowNoState);
     const char* botoes[] = {"botao_adicionar_saldo", "botao_transferir_saldo", "botao_detalhes_conta",
                             "botao_editar_saldo", "botao_excluir_saldo"};
     for (const QSize janela : {QSize(1920, 1080), QSize(1100, 680)}) {

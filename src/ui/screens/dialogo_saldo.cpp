@@ -5,6 +5,7 @@
 #include "ui/construtores.h"
 #include "ui/estilo.h"
 #include "ui/ourivel_app.h"
+#include "ui/screens/campos_dialogo.h"
 #include "ui/screens/tela_saldos.h"
 #include "ui/servicos.h"
 
@@ -26,16 +27,6 @@ namespace {
 
 constexpr int LARGURA = 780;
 constexpr int ALTURA = 500;
-
-// Replaces a drop-down's choices and keeps what is typed in it.
-void trocar_opcoes(QComboBox* c, const QStringList& opcoes) {
-    const QString texto = c->currentText();
-    const QSignalBlocker bloqueio(c);
-    c->clear();
-    c->addItems(opcoes);
-    c->setCurrentIndex(-1);
-    c->setEditText(texto);
-}
 
 // The field columns of a grid made by the builders share its width alike.
 void igualar_colunas(QWidget* campos, int colunas) {

@@ -4,6 +4,7 @@
 #include "ui/construtores.h"
 #include "ui/estilo.h"
 #include "ui/ourivel_app.h"
+#include "ui/screens/campos_dialogo.h"
 #include "ui/screens/tela_saldos.h"
 #include "ui/servicos.h"
 
@@ -17,24 +18,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace ourivel {
 
 namespace {
 
 constexpr int LARGURA = 800;
 constexpr int ALTURA = 450;
-
-void trocar_opcoes(QComboBox* c, const QStringList& opcoes) {
-    QStringList atuais;
-    for (int i = 0; i < c->count(); ++i) atuais << c->itemText(i);
-    if (atuais == opcoes) return;
-    const QString texto = c->currentText();
-    const QSignalBlocker bloqueio(c);
-    c->clear();
-    c->addItems(opcoes);
-    c->setCurrentIndex(-1);
-    c->setEditText(texto);
-}
 
 void definir_texto(QComboBox* c, const QString& texto) {
     const QSignalBlocker bloqueio(c);
@@ -143,8 +134,13 @@ void DialogoTransferencia::atualizar(bool ajustar_destino) {
         definir_texto(m_origem, QString());
         definir_texto(m_destino, QString());
     }
-    trocar_opcoes(m_origem, m_previa.origens);
-    trocar_opcoes(m_destino, m_previa.destinos);
+    // Left alone while they stay the same: the origin's choices are rebuilt
+    // only when its kind changes, not at every key typed in it.
+    for (auto [caixa, opcoes] : {std::pair{m_origem, &m_previa.origens}, std::pair{m_destino, &m_previa.destinos}}) {
+        QStringList atuais;
+        for (int i = 0; i < caixa->count(); ++i) atuais << caixa->itemText(i);
+        if (atuais != *opcoes) trocar_opcoes(caixa, *opcoes);
+    }
     m_destino->setEnabled(m_previa.destino_habilitado);
     if (ajustar_destino && m_previa.destino_habilitado && !m_previa.sem_origens) {
         const QString destino = destino_ajustado(m_destino->currentText(), m_origem->currentText(), m_previa.destinos);
