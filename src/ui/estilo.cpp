@@ -181,7 +181,7 @@ QPushButton { background-color: @CARD_2; color: @TEXTO; border: 1px solid @BORDA
     padding: 6px 16px; }
 QPushButton:hover { background-color: @HOVER; color: @DOURADO_CLARO; }
 QPushButton:disabled { color: #6b7280; }
-QCheckBox, QRadioButton { color: @TEXTO; }
+QCheckBox, QRadioButton { color: @TEXTO; background: transparent; }
 QScrollArea { background: transparent; border: none; }
 QScrollBar:vertical { background: @MENU; width: 12px; margin: 0; }
 QScrollBar:horizontal { background: @MENU; height: 12px; margin: 0; }
