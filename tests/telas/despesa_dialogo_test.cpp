@@ -309,3 +309,28 @@ TEST_F(DialogoDeDespesa, CaixasDeMarcarMostramSuaCaixa) {
         }
     }
 }
+
+TEST_F(DialogoDeDespesa, AtalhosDoInicioAbremDespesaECartao) {
+    app->tela_inicio();
+    struct {
+        const char* atalho;
+        const char* titulo;
+    } casos[] = {
+        {"atalho_adicionar_despesa", "Adicionar despesa"},
+        {"atalho_adicionar_cartao", "Adicionar cartão"},
+    };
+    for (const auto& caso : casos) {
+        auto* b = app->findChild<QPushButton*>(QLatin1String(caso.atalho));
+        ASSERT_TRUE(b) << caso.atalho;
+        QTest::mouseClick(b, Qt::LeftButton);
+        QDialog* d = nullptr;
+        if (std::strcmp(caso.atalho, "atalho_adicionar_despesa") == 0)
+            d = aberto(ultimo_aberto<DialogoDespesa>());
+        else
+            d = aberto(ultimo_aberto<DialogoCartao>());
+        ASSERT_TRUE(d) << caso.atalho;
+        EXPECT_EQ(d->windowTitle(), QString::fromUtf8(caso.titulo)) << caso.atalho;
+        d->close();
+        processar(20);
+    }
+}

@@ -6,6 +6,8 @@
 #include "ui/estilo.h"
 #include "ui/graficos/graficos.h"
 #include "ui/ourivel_app.h"
+#include "ui/screens/dialogo_cartao.h"
+#include "ui/screens/dialogo_despesa.h"
 #include "ui/screens/dialogo_saldo.h"
 #include "ui/screens/rolagem_tela.h"
 #include "ui/servicos.h"
@@ -61,6 +63,10 @@ struct Atalho {
 const Atalho ATALHOS[] = {
     {"+ Adicionar saldo", "atalho_adicionar_saldo", COR_VERDE, [](const OurivelApp&) { return true; },
      [](OurivelApp& app) { popup_saldo(app); }},
+    {"+ Adicionar despesa", "atalho_adicionar_despesa", COR_LARANJA, [](const OurivelApp&) { return true; },
+     [](OurivelApp& app) { popup_despesa(app); }},
+    {"+ Adicionar cartão", "atalho_adicionar_cartao", COR_AZUL, [](const OurivelApp&) { return true; },
+     [](OurivelApp& app) { popup_cartao(app); }},
     {"Detalhes dos cartões", "atalho_detalhes_cartoes", COR_ROXO,
      [](const OurivelApp& app) { return entrada_disponivel(app, QStringLiteral("Limites")); },
      [](OurivelApp& app) { app.escolher_menu(QStringLiteral("Limites")); }},

@@ -26,14 +26,15 @@ class OurivelApp;
 // balance-versus-debt donut. The totals are read once per build; every visit
 // builds it again with all amounts hidden. Interface thread only.
 //
-// The shortcuts: "+ Adicionar saldo" (the account dialog) and "Detalhes dos
-// cartões" (the "Limites" menu entry's screen, shown once that screen
-// exists). "+ Adicionar despesa" and "+ Adicionar cartão" join the row with
-// their dialogs: each is one line of the shortcut table in tela_inicio.cpp.
+// The shortcuts: "+ Adicionar saldo" (the account dialog), "+ Adicionar
+// despesa" (the expense dialog), "+ Adicionar cartão" (the card dialog) and
+// "Detalhes dos cartões" (the "Limites" menu entry's screen, shown once that
+// screen exists); each is one line of the shortcut table in tela_inicio.cpp.
 //
 // objectNames: "tela_inicio", the cards "cartao_inicio_0" to "_4" with their
 // "valor_cartao_N", "botao_mostrar_N" and "detalhe_cartao_N", the shortcuts
-// "atalho_adicionar_saldo" and "atalho_detalhes_cartoes", the period buttons
+// "atalho_adicionar_saldo", "atalho_adicionar_despesa", "atalho_adicionar_cartao"
+// and "atalho_detalhes_cartoes", the period buttons
 // "periodo_inicio_0" to "_5" (in the order of periodos_inicio), the charts "grafico_evolucao_inicio" and
 // "grafico_saldo_divida".
 class TelaInicio : public QWidget {
