@@ -10,6 +10,7 @@
 #include "ui/login_window.h"
 #include "ui/menu_usuario.h"
 #include "ui/screens/tela_graficos.h"
+#include "ui/screens/tela_limites.h"
 #include "ui/screens/tela_inicio.h"
 #include "ui/screens/tela_saldos.h"
 #include "ui/servicos.h"
@@ -109,6 +110,7 @@ OurivelApp::OurivelApp(const RegistroAcesso& user, QWidget* parent) : QMainWindo
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) aplicar_estilo_aplicacao(*app);
     montar_layout();
     definir_tela(QStringLiteral("Saldos"), [this] { mostrar_saldos(*this); });
+    definir_tela(QStringLiteral("Limites"), [this] { mostrar_cartoes(*this); });
     definir_tela(QStringLiteral("Gráficos"), [this] { mostrar_graficos(*this); });
     tela_inicio();
 
