@@ -24,6 +24,7 @@ class QVBoxLayout;
 namespace ourivel {
 
 class Banco;
+struct LinhaPlanilha;
 
 // The avatar's letters: the first letter of each of the first two words, in
 // capitals; "U" when the name has no word.
@@ -77,6 +78,12 @@ public:
     QLineEdit* entry_dia(QWidget* pai, const QString& rotulo, int linha, int coluna, int largura = 12);
     QDialog* abrir_calendario(QLineEdit* campo);
     QDialog* popup_base(const QString& titulo, int largura = 0, int altura = 0);
+
+    // ---- The expense dialogs (defined with them in ui/screens/dialogo_despesa.h,
+    // dialogo_fatura.h and dialogo_formula.h, which say what they do) ----
+    QDialog* popup_despesa(std::optional<qint64> did = std::nullopt);
+    QDialog* popup_detalhe_fatura(const LinhaPlanilha& linha, std::function<void()> recarregar);
+    QDialog* popup_formula(qint64 did, std::function<void()> recarregar);
 
     // A square picture of `tamanho` pixels: the photo scaled down keeping its
     // proportions, centred on COR_CARD_PREMIUM; absent when the file is missing

@@ -4,6 +4,7 @@
 // total, instalments, refusals that keep the dialog and write nothing, the
 // limit line that follows the typing and "+ Criar cartão".
 #include "store/colunas_banco.h"
+#include "store/planilha.h"
 #include "ui/screens/dialogo_cartao.h"
 #include "ui/screens/dialogo_despesa.h"
 
@@ -333,4 +334,28 @@ TEST_F(DialogoDeDespesa, AtalhosDoInicioAbremDespesaECartao) {
         d->close();
         processar(20);
     }
+}
+
+TEST_F(DialogoDeDespesa, JanelaPrincipalAbreOsDialogosDaPlanilha) {
+    // The expenses sheet opens them through the main window.
+    db().adicionar_despesa(QStringLiteral("Luz"), QStringLiteral("Luz"), 180, 0, QStringLiteral("2026-09-20"));
+    QPointer<QDialog> nova = aberto(app->popup_despesa());
+    ASSERT_TRUE(qobject_cast<DialogoDespesa*>(nova.data()));
+    EXPECT_EQ(nova->windowTitle(), QStringLiteral("Adicionar despesa"));
+    nova->close();
+    QPointer<QDialog> edicao = aberto(app->popup_despesa(1));
+    ASSERT_TRUE(qobject_cast<DialogoDespesa*>(edicao.data()));
+    EXPECT_EQ(campo<QLineEdit>(edicao, "campo_nome_despesa")->text(), QStringLiteral("Luz"));
+    edicao->close();
+    QPointer<QDialog> formula = aberto(app->popup_formula(1, {}));
+    ASSERT_TRUE(formula);
+    EXPECT_EQ(formula->windowTitle(), QStringLiteral("Fórmula da despesa"));
+    formula->close();
+    LinhaPlanilha fatura;
+    fatura.conta = QStringLiteral("Ana - Nubank");
+    fatura.venc = QStringLiteral("2026-09-15");
+    QPointer<QDialog> detalhe = aberto(app->popup_detalhe_fatura(fatura, {}));
+    ASSERT_TRUE(detalhe);
+    EXPECT_EQ(detalhe->windowTitle(), QStringLiteral("Fatura - Ana - Nubank"));
+    detalhe->close();
 }

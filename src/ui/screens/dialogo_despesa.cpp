@@ -426,4 +426,8 @@ DialogoDespesa* popup_despesa(OurivelApp& app, std::optional<qint64> did, std::f
     return d;
 }
 
+QDialog* OurivelApp::popup_despesa(std::optional<qint64> did) {
+    return ourivel::popup_despesa(*this, did);
+}
+
 }  // namespace ourivel

@@ -182,4 +182,8 @@ DialogoFatura* popup_detalhe_fatura(OurivelApp& app, const LinhaPlanilha& linha,
     return d;
 }
 
+QDialog* OurivelApp::popup_detalhe_fatura(const LinhaPlanilha& linha, std::function<void()> recarregar) {
+    return ourivel::popup_detalhe_fatura(*this, linha, std::move(recarregar));
+}
+
 }  // namespace ourivel

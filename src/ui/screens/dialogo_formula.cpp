@@ -88,4 +88,8 @@ DialogoFormula* popup_formula(OurivelApp& app, qint64 did, std::function<void()>
     return d;
 }
 
+QDialog* OurivelApp::popup_formula(qint64 did, std::function<void()> recarregar) {
+    return ourivel::popup_formula(*this, did, std::move(recarregar));
+}
+
 }  // namespace ourivel
