@@ -15,11 +15,13 @@
 #include "ui/servicos.h"
 
 #include <QAbstractItemView>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -29,6 +31,22 @@ namespace ourivel {
 namespace {
 
 const QString SELECIONE_UMA_CONTA = QStringLiteral("Selecione uma conta.");
+constexpr int TAMANHO_TOTAL = 15;
+constexpr int TAMANHO_TOTAL_MINIMO = 9;
+constexpr int TAMANHO_TITULO_TOTAL = 9;
+constexpr int TAMANHO_TITULO_TOTAL_MINIMO = 7;
+
+// One bold size for a row of labels, the largest at which each fits its width.
+void encaixar(const std::array<QLabel*, 5>& rotulos, int maximo, int minimo) {
+    int pontos = maximo;
+    for (QLabel* l : rotulos) {
+        const int largura = l->width();
+        if (largura <= 0) continue;
+        while (pontos > minimo && QFontMetrics(fonte(pontos, true)).horizontalAdvance(l->text()) > largura) --pontos;
+    }
+    for (QLabel* l : rotulos)
+        if (l->font().pointSize() != pontos) l->setFont(fonte(pontos, true));
+}
 
 enum ColunaLimites { C_CONTA, C_LIMITE, C_USADO, C_DISPONIVEL, C_PROXIMO, C_PERCENTUAL, C_FECHA, C_VENCE, C_CARTOES };
 
@@ -163,14 +181,19 @@ QWidget* TelaLimites::montar_totais() {
         auto* cv = new QVBoxLayout(cartao);
         cv->setContentsMargins(14, 10, 14, 10);
         cv->setSpacing(4);
-        QLabel* titulo = rotulo(cartao, QString::fromUtf8(t.titulo).toUpper(), 9, true, COR_TEXTO_FRACO);
+        QLabel* titulo =
+            rotulo(cartao, QString::fromUtf8(t.titulo).toUpper(), TAMANHO_TITULO_TOTAL, true, COR_TEXTO_FRACO);
         titulo->setObjectName(QStringLiteral("titulo_total_limites_%1").arg(i));
-        QLabel* valor = rotulo(cartao, dinheiro(0.0), 15, true, t.cor);
+        QLabel* valor = rotulo(cartao, dinheiro(0.0), TAMANHO_TOTAL, true, t.cor);
         valor->setObjectName(QStringLiteral("valor_total_limites_%1").arg(i));
+        // The cards share the row equally; the amounts shrink to fit them.
+        valor->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        titulo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         cv->addWidget(titulo);
         cv->addWidget(valor);
         aplicar_hover_card(cartao, {titulo, valor});
         m_totais[static_cast<std::size_t>(i)] = valor;
+        m_titulos_totais[static_cast<std::size_t>(i)] = titulo;
         h->addWidget(cartao, 1);
     }
     return faixa;
@@ -219,10 +242,21 @@ void TelaLimites::redesenhar(bool animar) {
     m_totais[2]->setText(dinheiro(t.disponivel));
     m_totais[3]->setText(dinheiro(t.disponivel_proximo));
     m_totais[4]->setText(t.percentual);
+    ajustar_totais();
     const QString aviso = aviso_limites(m_ha_cartoes, visiveis.size(), nome_perfil_atual(m_app.db().caminho()));
     m_aviso->setText(aviso);
     m_aviso->setVisible(!aviso.isEmpty());
     m_grafico->desenhar(std::make_unique<DesenhoLimites>(visiveis), animar);
+}
+
+void TelaLimites::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    ajustar_totais();
+}
+
+void TelaLimites::ajustar_totais() {
+    encaixar(m_totais, TAMANHO_TOTAL, TAMANHO_TOTAL_MINIMO);
+    encaixar(m_titulos_totais, TAMANHO_TITULO_TOTAL, TAMANHO_TITULO_TOTAL_MINIMO);
 }
 
 std::optional<ContaLimite> TelaLimites::escolhida() {

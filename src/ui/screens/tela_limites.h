@@ -51,8 +51,13 @@ public:
     void ver_cartoes();
     void limpar_filtros();
 
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
     QWidget* montar_totais();
+    // The totals' titles and amounts at the largest size that fits their cards.
+    void ajustar_totais();
     QWidget* montar_botoes();
     // Totals, the empty-state line and the chart over the rows in view.
     void redesenhar(bool animar);
@@ -63,6 +68,7 @@ private:
     FiltroColunas* m_filtro = nullptr;
     QTableView* m_tabela = nullptr;
     std::array<QLabel*, 5> m_totais{};
+    std::array<QLabel*, 5> m_titulos_totais{};
     QLabel* m_aviso = nullptr;
     GraficoWidget* m_grafico = nullptr;
     bool m_ha_cartoes = false;
