@@ -481,6 +481,24 @@ public:
         QString criado_em;  // as stored; empty when none is
         QString nome;       // empty: not compared (an invoice row shows no purchase's name)
     };
+    // ---- bulk changes of the expenses sheet (banco_despesas_lote.cpp) ----
+    // The sheet's actions on the rows a person chose. Each is one transaction
+    // with one snapshot at the end, and leaves exactly the rows and ids that the
+    // one-at-a-time operations would (definir_status_despesa, definir_ok_despesa,
+    // adiar_despesas_um_mes, copiar_despesa, excluir_despesa) applied in the
+    // given order, repeated ids counted once. When a fingerprint's id no longer
+    // names that expense the whole change is refused with "Essa linha mudou em
+    // outra janela. A lista foi recarregada; escolha de novo." and nothing is
+    // written.
+    void definir_status_linhas(const std::vector<ImpressaoDespesa>& linhas, const QString& novo_status);
+    void definir_ok_linhas(const std::vector<ImpressaoDespesa>& linhas, bool ok = true);
+    void adiar_linhas_um_mes(const std::vector<ImpressaoDespesa>& linhas);
+    // Returns the ids of the copies. The first copy refused stops the others;
+    // the copies made before it stay, and its sentence is thrown.
+    std::vector<qint64> copiar_linhas(const std::vector<ImpressaoDespesa>& linhas, bool proximo_mes = true);
+    // Deletes them all and renumbers once: the ids left are those of deleting
+    // them one at a time from the highest down.
+    void excluir_linhas(const std::vector<ImpressaoDespesa>& linhas);
 
     // ---- one chosen expense, with its fingerprint (banco_despesas.cpp) ----
     // The one-row operations as the windows call them: the fingerprint the
