@@ -9,6 +9,7 @@
 #include "ui/estilo.h"
 #include "ui/login_window.h"
 #include "ui/menu_usuario.h"
+#include "ui/screens/tela_despesas.h"
 #include "ui/screens/tela_graficos.h"
 #include "ui/screens/tela_limites.h"
 #include "ui/screens/tela_inicio.h"
@@ -111,6 +112,7 @@ OurivelApp::OurivelApp(const RegistroAcesso& user, QWidget* parent) : QMainWindo
     montar_layout();
     definir_tela(QStringLiteral("Saldos"), [this] { mostrar_saldos(*this); });
     definir_tela(QStringLiteral("Limites"), [this] { mostrar_cartoes(*this); });
+    definir_tela(QStringLiteral("Despesas"), [this] { mostrar_despesas(*this); });
     definir_tela(QStringLiteral("Gráficos"), [this] { mostrar_graficos(*this); });
     tela_inicio();
 
