@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -47,6 +48,10 @@ struct ResultadoCotacao;
 struct ResultadoTaxaTesouro;
 struct ServicosMercado;
 struct TituloTesouro;
+
+namespace importadores {
+struct Lancamento;
+}
 
 // Computed view of an expense.
 struct DespesaCalculada {
@@ -624,6 +629,48 @@ public:
     // bank or name starts with it or contains it (resolver_nome_saldo would
     // still answer the first account then).
     QString resolver_conta_digitada(const QString& texto);
+
+    // ---- import recording (banco_importacao.cpp) ----
+    // A bank file's records go in only through gravar_importacao, one history
+    // row (importacoes) per file; every row it writes carries the record's
+    // duplicate key (origem_import_id) and the history row's id
+    // (importacao_id), by which desfazer_importacao removes them again.
+    struct ResumoImportacao {
+        qint64 importacao_id = 0;
+        int quantidade_despesas = 0;  // new expense rows
+        int quantidade_movimentacoes = 0;
+        int quantidade_reconciliadas = 0;  // projected instalments now holding the real data
+        int quantidade_estimadas = 0;      // instalments projected, earlier and later ones
+        int quantidade_investimentos = 0;  // always 0: no importer makes investment records
+    };
+    // The given keys (empty ones ignored) already standing in despesas or
+    // movimentacoes, looked up in batches of bound parameters (any number of
+    // keys). Keys of an undone import are gone; those of a dropped history
+    // row still count.
+    QSet<QString> verificar_duplicatas_import(const QStringList& origem_import_ids);
+    // The first expense (by id) of that series with that number; nothing for
+    // an empty group.
+    std::optional<db::Linha> buscar_parcela_por_grupo(const QString& grupo_parcelamento, int parcela_atual);
+    // Records one file's new records (duplicates already left out, card names
+    // and accounts already resolved by the caller) in one transaction with one
+    // snapshot: the history row, the expenses due on their invoice's date
+    // (reconciling a projected instalment in place), the missing earlier and
+    // later instalments as projections, the movements with any RDB position
+    // change, and last the invoice credits over the card's open expenses. Any
+    // failure leaves nothing of the file and propagates. `arquivo_nome` is
+    // stored without its folders.
+    ResumoImportacao gravar_importacao(const std::vector<importadores::Lancamento>& lancamentos,
+                                       const QString& fonte, const QString& arquivo_nome);
+    // Deletes every expense and movement the import wrote (the instalments it
+    // reconciled too) and marks it undone. Credits applied to other expenses,
+    // amounts set on other projections, RDB changes and balances stay. Throws
+    // "Importação não encontrada." / "Essa importação já foi desfeita antes.".
+    void desfazer_importacao(qint64 importacao_id);
+    // The newest history rows, at most `limite` (0 or less means 10).
+    std::vector<db::Linha> listar_importacoes(int limite = 10);
+    // Drops the history row; its expenses and movements stay, tied to no
+    // import. Throws "Importação não encontrada.".
+    void excluir_importacao_historico(qint64 importacao_id);
 
     // ---- totals, snapshots and history (banco_totais.cpp) ----
     Totais totais();
