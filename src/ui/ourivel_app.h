@@ -124,6 +124,14 @@ public:
 
     // The home screen.
     void tela_inicio();
+    // Builds the screen of a menu entry again as a choice of it does, without
+    // the click and the switching strip: after a profile change the header
+    // card must show the new name and photo.
+    void reconstruir_tela(const QString& entrada);
+    // Replaces this window by a new main window for `novo`, as after a login
+    // (switching person); the program goes on. The new window is built first,
+    // so when it cannot be (Erro) this one stays. Returns the new window.
+    OurivelApp* trocar_para(const RegistroAcesso& novo);
 
     // The switching strip over the top of the content area (objectName
     // "faixa_troca"); a newer one removes the older at once.
