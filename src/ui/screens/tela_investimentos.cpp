@@ -15,6 +15,8 @@
 #include "ui/screens/dialogo_aplicar.h"
 #include "ui/screens/dialogo_historico_ativo.h"
 #include "ui/screens/dialogo_resgatar.h"
+#include "ui/screens/fluxo_layout.h"
+#include "ui/screens/grade_fluida.h"
 #include "ui/screens/rolagem_tela.h"
 #include "ui/screens/saldos_logica.h"
 #include "ui/screens/tarefa_online.h"
@@ -188,40 +190,44 @@ QWidget* TelaInvestimentos::montar_cabecalho() {
     topo->addStretch(1);
     v->addLayout(topo);
 
-    auto* indicadores = new QHBoxLayout;
-    indicadores->setSpacing(18);
-    m_indicadores = rotulo(painel, QString(), 10, true, COR_TEXTO);
+    // Both rows wrap on a narrow window instead of widening the screen.
+    auto* faixa = new QWidget(painel);
+    auto* indicadores = new FluxoLayout(faixa, 18, 4);
+    m_indicadores = rotulo(faixa, QString(), 10, true, COR_TEXTO);
     m_indicadores->setObjectName(QStringLiteral("texto_indicadores"));
     indicadores->addWidget(m_indicadores);
-    indicadores->addWidget(rotulo(painel,
+    indicadores->addWidget(rotulo(faixa,
                                   QStringLiteral("Valores online ficam em cache local. Use informes oficiais para IR."),
                                   9, false, COR_TEXTO_FRACO));
-    indicadores->addStretch(1);
-    v->addLayout(indicadores);
+    v->addWidget(faixa);
 
-    auto* modos = new QHBoxLayout;
-    modos->setSpacing(8);
+    auto* barra = new QWidget(painel);
+    auto* modos = new FluxoLayout(barra, 8, 8);
     m_botao_operacoes = botao(
-        painel, QStringLiteral("Aplicar, resgatar e histórico"), [this] { mudar_modo(Modo::operacoes); },
+        barra, QStringLiteral("Aplicar, resgatar e histórico"), [this] { mudar_modo(Modo::operacoes); },
         cor(COR_DOURADO));
     m_botao_operacoes->setObjectName(QStringLiteral("botao_modo_operacoes"));
     m_botao_graficos = botao(
-        painel, QStringLiteral("Gráficos da carteira"), [this] { mudar_modo(Modo::graficos); }, cor(COR_DOURADO));
+        barra, QStringLiteral("Gráficos da carteira"), [this] { mudar_modo(Modo::graficos); }, cor(COR_DOURADO));
     m_botao_graficos->setObjectName(QStringLiteral("botao_modo_graficos"));
     modos->addWidget(m_botao_operacoes);
     modos->addWidget(m_botao_graficos);
-    modos->addSpacing(24);
-    modos->addWidget(rotulo(painel, QStringLiteral("Filtrar por conta:"), 10, true, COR_TEXTO));
-    m_filtro_conta = new QComboBox(painel);
+    // The filter's label and chooser stay together when the bar wraps.
+    auto* filtro = new QWidget(barra);
+    auto* fh = new QHBoxLayout(filtro);
+    fh->setContentsMargins(24, 0, 0, 0);
+    fh->setSpacing(8);
+    fh->addWidget(rotulo(filtro, QStringLiteral("Filtrar por conta:"), 10, true, COR_TEXTO));
+    m_filtro_conta = new QComboBox(filtro);
     m_filtro_conta->setObjectName(QStringLiteral("filtro_conta_investimentos"));
     m_filtro_conta->setFont(fonte(10));
     m_filtro_conta->addItem(TODAS);
     m_filtro_conta->addItems(m_contas);
     m_filtro_conta->setMinimumWidth(260);
     connect(m_filtro_conta, &QComboBox::currentTextChanged, this, [this] { carregar(); });
-    modos->addWidget(m_filtro_conta);
-    modos->addStretch(1);
-    v->addLayout(modos);
+    fh->addWidget(m_filtro_conta);
+    modos->addWidget(filtro);
+    v->addWidget(barra);
     return painel;
 }
 
@@ -233,17 +239,17 @@ QWidget* TelaInvestimentos::montar_formulario() {
     v->addWidget(rotulo(f, QStringLiteral("Adicionar / editar investimento"), 12, true, COR_DOURADO_CLARO));
 
     auto* grade = new QWidget(f);
-    m_tipo = combo(grade, QStringLiteral("Tipo"), TIPOS_INVESTIMENTO, 0, 0, 22);
-    m_nome = entry(grade, QStringLiteral("Nome"), 0, 1, 20);
+    m_tipo = combo(grade, QStringLiteral("Tipo"), TIPOS_INVESTIMENTO, 0, 0, 14);
+    m_nome = entry(grade, QStringLiteral("Nome"), 0, 1, 16);
     m_ticker = combo(grade, QStringLiteral("Ticker/código"), {}, 0, 2, 14, true);
     m_data = entry(grade, QStringLiteral("Data da aplicação"), 0, 3, 12, true);
     m_quantidade = entry(grade, QStringLiteral("Quantidade/cotas"), 0, 4, 12);
     m_valor = entry(grade, QStringLiteral("Valor aplicado"), 1, 0, 14);
-    m_rentabilidade = combo(grade, QStringLiteral("Tipo de rentabilidade"), RENTABILIDADE_TIPOS, 1, 1, 18);
+    m_rentabilidade = combo(grade, QStringLiteral("Tipo de rentabilidade"), RENTABILIDADE_TIPOS, 1, 1, 16);
     m_taxa = entry(grade, QStringLiteral("Taxa/percentual"), 1, 2, 12);
     m_vencimento = entry(grade, QStringLiteral("Vencimento"), 1, 3, 12, true);
-    m_observacao = entry(grade, QStringLiteral("Observação"), 1, 4, 20);
-    m_conta = combo(grade, QStringLiteral("Conta vinculada / origem"), m_contas, 2, 0, 26, true);
+    m_observacao = entry(grade, QStringLiteral("Observação"), 1, 4, 14);
+    m_conta = combo(grade, QStringLiteral("Conta vinculada / origem"), m_contas, 2, 0, 20, true);
     if (auto* g = qobject_cast<QGridLayout*>(grade->layout())) {
         g->setHorizontalSpacing(14);
         g->setVerticalSpacing(8);
@@ -262,7 +268,14 @@ QWidget* TelaInvestimentos::montar_formulario() {
         {m_observacao, "campo_observacao"},
         {m_conta, "campo_conta"},
     };
-    for (const auto& [w, nome] : nomes) w->setObjectName(QLatin1String(nome));
+    for (const auto& [w, nome] : nomes) {
+        w->setObjectName(QLatin1String(nome));
+        // The long labels of some types wrap instead of widening their
+        // column; the fields keep their height beside a label of two lines.
+        if (QLabel* r = rotulo_do_campo(w)) r->setWordWrap(true);
+        w->setMinimumHeight(w->sizeHint().height());
+        if (QWidget* c = celula_do_campo(w)) c->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    }
     v->addWidget(grade);
 
     m_dica = rotulo(f, QString(), 9, false, COR_DOURADO_CLARO);
@@ -281,10 +294,7 @@ QWidget* TelaInvestimentos::montar_formulario() {
 
 QWidget* TelaInvestimentos::montar_acoes() {
     auto* acoes = new QWidget(this);
-    auto* g = new QGridLayout(acoes);
-    g->setContentsMargins(0, 0, 0, 0);
-    g->setHorizontalSpacing(8);
-    g->setVerticalSpacing(8);
+    auto* g = new GradeFluida(acoes, 5);
     struct Acao {
         const char* texto;
         const char* nome;
@@ -302,14 +312,19 @@ QWidget* TelaInvestimentos::montar_acoes() {
         {"Atualizar tudo online", "botao_atualizar_tudo", COR_AZUL, [this] { atualizar_tudo_online(); }},
         {"Excluir selecionado", "botao_excluir_investimento", COR_VERMELHO, [this] { excluir_selecionados(); }},
     };
-    int i = 0;
+    std::vector<QPushButton*> botoes;
+    int largura = 0;
     for (const Acao& a : lista) {
         QPushButton* b = botao(acoes, QString::fromUtf8(a.texto), a.fazer, cor(a.cor));
         b->setObjectName(QLatin1String(a.nome));
-        g->addWidget(b, i / 5, i % 5);
-        ++i;
+        largura = std::max(largura, b->sizeHint().width());
+        botoes.push_back(b);
     }
-    for (int c = 0; c < 5; ++c) g->setColumnStretch(c, 1);
+    // One width for all: the rows keep their columns as they wrap.
+    for (QPushButton* b : botoes) {
+        b->setMinimumWidth(largura);
+        g->addWidget(b);
+    }
     return acoes;
 }
 
@@ -328,21 +343,21 @@ QWidget* TelaInvestimentos::montar_tabelas() {
         {
             col("", 1, [](const L& l) { return QString::number(l.id_base()); }),
             col("Tipo", 150, [](const L& l) { return l.tipo; }),
-            col("Nome", 165, [](const L& l) { return texto_nome_ativo(l); }),
-            col("Ticker", 80, [](const L& l) { return l.ticker; }),
+            col("Nome", 170, [](const L& l) { return texto_nome_ativo(l); }),
+            col("Ticker", 72, [](const L& l) { return l.ticker; }),
             col("Conta", 150, [](const L& l) { return texto_contas_ativo(l); }),
-            col("Data aplicação", 105, [](const L& l) { return texto_data_ativo(l); }),
-            col("Qtd", 70, [](const L& l) { return texto_quantidade(l.quantidade); }),
+            col("Data aplicação", 118, [](const L& l) { return texto_data_ativo(l); }),
+            col("Qtd", 56, [](const L& l) { return texto_quantidade(l.quantidade); }),
             col("Aplicado", 100, [](const L& l) { return dinheiro(l.aplicado); }),
-            col("Valor bruto", 105, [](const L& l) { return dinheiro(l.bruto); }),
-            col("Valor líquido", 105, [](const L& l) { return dinheiro(l.liquido); }),
-            col("Resultado líquido", 120, [](const L& l) { return dinheiro(l.resultado()); }),
-            col("Rentab. %", 85,
+            col("Valor bruto", 104, [](const L& l) { return dinheiro(l.bruto); }),
+            col("Valor líquido", 104, [](const L& l) { return dinheiro(l.liquido); }),
+            col("Resultado líquido", 134, [](const L& l) { return dinheiro(l.resultado()); }),
+            col("Rentab. %", 80,
                 [](const L& l) { return texto_percentual(rentabilidade_percentual(l.aplicado, l.liquido)); }),
-            col("Taxa contrat./IR", 105, [](const L& l) { return texto_percentual(l.taxa); }),
-            col("IR est.", 90, [](const L& l) { return dinheiro(l.ir); }),
-            col("IOF est.", 90, [](const L& l) { return dinheiro(l.iof); }),
-            col("Vencimento", 95, [](const L& l) { return iso_para_br(l.vencimento); }),
+            col("Taxa contrat./IR", 122, [](const L& l) { return texto_percentual(l.taxa); }),
+            col("IR est.", 84, [](const L& l) { return dinheiro(l.ir); }),
+            col("IOF est.", 80, [](const L& l) { return dinheiro(l.iof); }),
+            col("Vencimento", 88, [](const L& l) { return iso_para_br(l.vencimento); }),
         },
         [](const L& l) { return QVariant(l.id_base()); }, this);
     m_tabela = nova_tabela(bloco, QStringLiteral("tabela_investimentos"), m_modelo);
@@ -406,23 +421,21 @@ QWidget* TelaInvestimentos::montar_tabelas() {
 QWidget* TelaInvestimentos::montar_graficos() {
     auto* bloco = new QWidget(this);
     bloco->setObjectName(QStringLiteral("bloco_graficos"));
-    auto* g = new QGridLayout(bloco);
-    g->setContentsMargins(0, 0, 0, 0);
-    g->setHorizontalSpacing(8);
-    g->setVerticalSpacing(10);
-    const auto grafico = [&](const char* nome, int linha, int coluna, int colunas) {
+    // Four side by side and the dividends across the width; two by two on a
+    // window too narrow for four, never cut.
+    auto* g = new GradeFluida(bloco, 4, true, 8, 10);
+    const auto grafico = [&](const char* nome) {
         auto* w = new GraficoWidget(bloco);
         w->setObjectName(QLatin1String(nome));
         w->setFixedHeight(ALTURA_GRAFICO);
-        g->addWidget(w, linha, coluna, 1, colunas);
+        g->addWidget(w);
         return w;
     };
-    m_grafico_tipo = grafico("grafico_por_tipo", 0, 0, 1);
-    m_grafico_renda_fixa = grafico("grafico_renda_fixa", 0, 1, 1);
-    m_grafico_bolsa = grafico("grafico_bolsa", 0, 2, 1);
-    m_grafico_aplicado = grafico("grafico_aplicado_atual", 0, 3, 1);
-    m_grafico_proventos = grafico("grafico_proventos", 1, 0, 4);
-    for (int c = 0; c < 4; ++c) g->setColumnStretch(c, 1);
+    m_grafico_tipo = grafico("grafico_por_tipo");
+    m_grafico_renda_fixa = grafico("grafico_renda_fixa");
+    m_grafico_bolsa = grafico("grafico_bolsa");
+    m_grafico_aplicado = grafico("grafico_aplicado_atual");
+    m_grafico_proventos = grafico("grafico_proventos");
     return bloco;
 }
 
