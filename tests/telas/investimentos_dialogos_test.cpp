@@ -5,6 +5,7 @@
 #include "ui/screens/dialogo_aplicar.h"
 #include "ui/screens/dialogo_investir_saldo.h"
 #include "ui/screens/dialogo_resgatar.h"
+#include "ui/screens/dialogo_transferencia.h"
 #include "ui/screens/dinheiro_proventos.h"
 #include "ui/screens/tela_saldos.h"
 
@@ -311,4 +312,77 @@ TEST_F(DialogosDeInvestimento, DinheiroDeProventosTransferidoESacado) {
     EXPECT_EQ(ultima()->titulo, QStringLiteral("Investir saldo"));
     EXPECT_EQ(ultima()->texto, QStringLiteral("Na tela de Investimentos, clique em 'Aplicar usando saldo da conta' e "
                                               "selecione a conta/provento de origem."));
+}
+
+TEST_F(DialogosDeInvestimento, BotaoDaTelaDeSaldosInvesteAContaEscolhida) {
+    mostrar_saldos(*app);
+    processar();
+    auto* tela = filho<TelaSaldos>(QStringLiteral("tela_saldos"));
+    ASSERT_TRUE(tela);
+    clicar("botao_investir_saldo_selecionado");
+    EXPECT_EQ(ultima()->texto, QStringLiteral("Selecione a conta de onde sairá o investimento."));
+    int linha_bia = -1;
+    for (int r = 0; r < tela->modelo().rowCount(); ++r)
+        if (tela->modelo().linha(r).nome == CONTA_BIA) linha_bia = r;
+    ASSERT_GE(linha_bia, 0);
+    JanelaDeSaldos::clicar_linha(tela->tabela(), linha_bia);
+    clicar("botao_investir_saldo_selecionado");
+    esperar_dialogo();
+    auto* d = dialogo<DialogoInvestirSaldo>();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(em<QLabel>(d, "texto_origem_investir")->text(),
+              QStringLiteral("Origem: Bia - Inter | Disponível: R$ 500,00"));
+}
+
+TEST_F(DialogosDeInvestimento, TransferenciaComProventosEInvestir) {
+    mostrar_saldos(*app);
+    processar();
+    // No dividends yet: the kind shows the notice and refuses to go on.
+    clicar("botao_transferir_saldo");
+    esperar_dialogo();
+    auto* d = dialogo<DialogoTransferencia>();
+    ASSERT_TRUE(d);
+    escolher(em<QComboBox>(d, "campo_origem_tipo"), QString::fromUtf8(ORIGEM_SALDO_PROVENTOS));
+    EXPECT_TRUE(em<QLabel>(d, "previa_transferencia")
+                    ->text()
+                    .startsWith(QStringLiteral("Nenhuma conta possui saldo de proventos disponível.")));
+    EXPECT_EQ(em<QComboBox>(d, "campo_origem")->currentText(), QString());
+    confirmar(d, "botao_confirmar_operacao");
+    EXPECT_EQ(ultima()->texto, QStringLiteral("Escolha uma conta de origem válida."));
+    d->close();
+    descartar_antigos();
+
+    lote(QStringLiteral("FII"), QStringLiteral("MXRF11"), QStringLiteral("MXRF11"), 100, 1000,
+         QStringLiteral("2026-01-10"));
+    db().registrar_provento(QStringLiteral("MXRF11"), QStringLiteral("MXRF11"), QStringLiteral("2026-05-29"),
+                            QStringLiteral("2026-06-12"), 0.5, QStringLiteral("Pago"));
+    clicar("botao_transferir_saldo");
+    esperar_dialogo();
+    d = dialogo<DialogoTransferencia>();
+    ASSERT_TRUE(d);
+    escolher(em<QComboBox>(d, "campo_origem_tipo"), QString::fromUtf8(ORIGEM_SALDO_PROVENTOS));
+    EXPECT_EQ(em<QComboBox>(d, "campo_origem")->currentText(), CONTA_ANA);
+    EXPECT_TRUE(
+        em<QLabel>(d, "previa_transferencia")->text().contains(QStringLiteral("Proventos disponíveis: R$ 50,00")));
+    redigitar(em<QLineEdit>(d, "campo_valor_transferencia"), QStringLiteral("20"));
+    confirmar(d, "botao_confirmar_operacao");
+    ASSERT_TRUE(ultima());
+    EXPECT_EQ(ultima()->titulo, QStringLiteral("Pronto"));
+    EXPECT_EQ(ultima()->texto,
+              QStringLiteral("Transferência de proventos concluída: R$ 20,00 de Ana - Nubank para Bia - Inter."));
+    EXPECT_NEAR(db().saldo_proventos_conta(CONTA_ANA), 30, 1e-9);
+    descartar_antigos();
+
+    // Investing from here writes nothing, whatever the amount, and opens the investments.
+    clicar("botao_transferir_saldo");
+    esperar_dialogo();
+    d = dialogo<DialogoTransferencia>();
+    ASSERT_TRUE(d);
+    escolher(em<QComboBox>(d, "campo_acao"), QString::fromUtf8(ACAO_INVESTIR));
+    const qint64 movimentos = contar(QStringLiteral("SELECT count(*) FROM movimentacoes"));
+    confirmar(d, "botao_confirmar_operacao");
+    processar();
+    EXPECT_TRUE(filho(QStringLiteral("tela_investimentos")));
+    EXPECT_EQ(ultima()->titulo, QStringLiteral("Investir saldo"));
+    EXPECT_EQ(contar(QStringLiteral("SELECT count(*) FROM movimentacoes")), movimentos);
 }

@@ -5,6 +5,7 @@
 #include "ui/estilo.h"
 #include "ui/ourivel_app.h"
 #include "ui/screens/campos_dialogo.h"
+#include "ui/screens/dinheiro_proventos.h"
 #include "ui/screens/tela_saldos.h"
 #include "ui/servicos.h"
 
@@ -46,8 +47,11 @@ const char* cor_da_previa(PreviaTransferencia::Cor cor) {
 
 }  // namespace
 
-DialogoTransferencia::DialogoTransferencia(QWidget* janela, std::vector<std::pair<QString, double>> contas)
-    : DialogoPopup(janela, QStringLiteral("Sacar / transferir saldo"), LARGURA, ALTURA), m_contas(std::move(contas)) {
+DialogoTransferencia::DialogoTransferencia(QWidget* janela, std::vector<std::pair<QString, double>> contas,
+                                           std::vector<std::pair<QString, double>> proventos)
+    : DialogoPopup(janela, QStringLiteral("Sacar / transferir saldo"), LARGURA, ALTURA),
+      m_contas(std::move(contas)),
+      m_proventos(std::move(proventos)) {
     for (const auto& [nome, valor] : m_contas) m_nomes << nome;
     QVBoxLayout* v = corpo();
     v->addWidget(rotulo(this, QStringLiteral("Sacar ou transferir saldo"), 13, true, COR_TEXTO));
@@ -59,11 +63,13 @@ DialogoTransferencia::DialogoTransferencia(QWidget* janela, std::vector<std::pai
     v->addWidget(ajuda);
 
     auto* campos = new QWidget(this);
-    m_origem_tipo = combo(campos, QStringLiteral("Origem do saldo"), {QString::fromUtf8(ORIGEM_SALDO_CONTA)}, 0, 0);
+    m_origem_tipo = combo(campos, QStringLiteral("Origem do saldo"),
+                          {QString::fromUtf8(ORIGEM_SALDO_CONTA), QString::fromUtf8(ORIGEM_SALDO_PROVENTOS)}, 0, 0);
     m_origem_tipo->setObjectName(QStringLiteral("campo_origem_tipo"));
     m_origem = combo(campos, QStringLiteral("Conta de origem"), m_nomes, 0, 1, 30, true);
     m_origem->setObjectName(QStringLiteral("campo_origem"));
-    m_acao = combo(campos, QStringLiteral("Ação"), {QString::fromUtf8(ACAO_TRANSFERIR), QString::fromUtf8(ACAO_SACAR)},
+    m_acao = combo(campos, QStringLiteral("Ação"),
+                   {QString::fromUtf8(ACAO_TRANSFERIR), QString::fromUtf8(ACAO_SACAR), QString::fromUtf8(ACAO_INVESTIR)},
                    1, 0);
     m_acao->setObjectName(QStringLiteral("campo_acao"));
     m_destino = combo(campos, QStringLiteral("Transferir para"), {}, 1, 1, 30, true);
@@ -123,7 +129,7 @@ EntradaTransferencia DialogoTransferencia::entrada() const {
     e.origem = m_origem->currentText();
     e.destino = m_destino->currentText();
     e.valor_texto = m_valor->text();
-    if (e.origem_tipo == QLatin1String(ORIGEM_SALDO_CONTA)) e.origens = m_contas;
+    e.origens = e.origem_tipo == QLatin1String(ORIGEM_SALDO_PROVENTOS) ? m_proventos : m_contas;
     e.contas = m_nomes;
     return e;
 }
@@ -172,7 +178,7 @@ void DialogoTransferencia::_confirmar() {
     } catch (const ErroConversao&) {
         valor = 0;
     }
-    if (!(valor > 0)) {
+    if (!(valor > 0) && p.acao != QLatin1String(ACAO_INVESTIR)) {
         mostrar_erro(this, QStringLiteral("Valor precisa ser maior que zero."));
         m_valor->setFocus();
         m_valor->selectAll();
@@ -196,25 +202,21 @@ DialogoTransferencia* popup_sacar_transferir_saldo(OurivelApp& app) {
                           QStringLiteral("Cadastre uma conta/saldo antes de sacar ou transferir."));
         return nullptr;
     }
-    auto* d = new DialogoTransferencia(&app, std::move(contas));
+    auto* d = new DialogoTransferencia(&app, std::move(contas), origens_de_proventos(app.db()));
     QPointer<OurivelApp> janela = &app;
     QObject::connect(d, &DialogoTransferencia::confirmar, &app, [janela, d](const PedidoTransferencia& p) {
         if (!janela) return;
-        Banco& db = janela->db();
-        const bool transferir = p.acao == QLatin1String(ACAO_TRANSFERIR);
-        const bool ok = tentar(d, [&] {
-            if (transferir)
-                db.transferir_saldo(p.origem, p.destino, p.valor, p.observacao);
-            else
-                db.sacar_em_dinheiro(p.origem, p.valor, p.observacao);
-        });
-        if (!ok) return;
+        if (p.acao == QLatin1String(ACAO_INVESTIR)) {
+            d->close();
+            investir_pela_transferencia(*janela);
+            return;
+        }
+        QString confirmacao;
+        if (!tentar(d, [&] { confirmacao = executar_pedido_transferencia(janela->db(), p); })) return;
         positivo();
         d->close();
         mostrar_saldos(*janela);
-        dialogos().informar(janela, QStringLiteral("Pronto"),
-                            transferir ? confirmacao_transferencia(p.valor, p.origem, p.destino)
-                                       : confirmacao_retirada(p.valor, p.origem));
+        dialogos().informar(janela, QStringLiteral("Pronto"), confirmacao);
     });
     return d;
 }

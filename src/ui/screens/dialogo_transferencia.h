@@ -35,9 +35,10 @@ struct PedidoTransferencia {
 // Amount problems are refused here ("Valor precisa ser maior que zero.");
 // the rest is the store's, shown by the opener over the dialog.
 //
-// Dividend money and investing from here come with the investments: until
-// then the kinds offered are "Saldo em conta" alone and the actions
-// "Transferir para outra conta" and "Sacar em dinheiro".
+// The origin kinds are "Saldo em conta" and "Saldo de proventos" (the
+// accounts' dividend money); the actions "Transferir para outra conta",
+// "Sacar em dinheiro" and "Investir este saldo", which writes nothing and
+// takes any amount: it sends the person to the investments screen.
 //
 // objectNames: "campo_origem_tipo", "campo_origem", "campo_acao",
 // "campo_destino", "campo_valor_transferencia", "campo_observacao",
@@ -45,8 +46,10 @@ struct PedidoTransferencia {
 class DialogoTransferencia : public DialogoPopup {
     Q_OBJECT
 public:
-    // `contas`: every account's name with its balance, in the screen's order.
-    DialogoTransferencia(QWidget* janela, std::vector<std::pair<QString, double>> contas);
+    // `contas`: every account's name with its balance, in the screen's order;
+    // `proventos`: the accounts holding dividend money, with that money.
+    DialogoTransferencia(QWidget* janela, std::vector<std::pair<QString, double>> contas,
+                         std::vector<std::pair<QString, double>> proventos = {});
 
     const PreviaTransferencia& previa() const { return m_previa; }
 
@@ -60,6 +63,7 @@ private:
     void _confirmar();
 
     std::vector<std::pair<QString, double>> m_contas;
+    std::vector<std::pair<QString, double>> m_proventos;
     QStringList m_nomes;
     PreviaTransferencia m_previa;
     QComboBox* m_origem_tipo = nullptr;

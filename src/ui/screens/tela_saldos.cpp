@@ -5,6 +5,7 @@
 #include "ui/estilo.h"
 #include "ui/ourivel_app.h"
 #include "ui/screens/dialogo_detalhes_conta.h"
+#include "ui/screens/dialogo_investir_saldo.h"
 #include "ui/screens/dialogo_saldo.h"
 #include "ui/screens/dialogo_transferencia.h"
 #include "ui/screens/filtro_colunas.h"
@@ -196,6 +197,11 @@ QWidget* TelaSaldos::montar_barra() {
          [this] { popup_sacar_transferir_saldo(m_app); }},
         {"Ver detalhes da conta", "botao_detalhes_conta", COR_AZUL, [this] { ver_detalhes_selecionado(); }},
         {"Editar conta/saldo", "botao_editar_saldo", COR_AZUL, [this] { editar_selecionado(); }},
+        {"Investir saldo selecionado", "botao_investir_saldo_selecionado", COR_DOURADO,
+         [this] {
+             const std::vector<LinhaSaldo> contas = escolhidas(m_tabela, *m_modelo);
+             investir_saldo_selecionado(m_app, contas.empty() ? QString() : contas.front().nome);
+         }},
         {"Excluir selecionado", "botao_excluir_saldo", COR_VERMELHO, [this] { excluir_selecionados(); }},
     };
     for (const Acao& a : acoes) {
