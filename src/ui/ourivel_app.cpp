@@ -11,6 +11,7 @@
 #include "ui/menu_usuario.h"
 #include "ui/screens/tela_despesas.h"
 #include "ui/screens/tela_graficos.h"
+#include "ui/screens/tela_importacao.h"
 #include "ui/screens/tela_limites.h"
 #include "ui/screens/tela_inicio.h"
 #include "ui/screens/tela_saldos.h"
@@ -113,6 +114,7 @@ OurivelApp::OurivelApp(const RegistroAcesso& user, QWidget* parent) : QMainWindo
     definir_tela(QStringLiteral("Saldos"), [this] { mostrar_saldos(*this); });
     definir_tela(QStringLiteral("Limites"), [this] { mostrar_cartoes(*this); });
     definir_tela(QStringLiteral("Despesas"), [this] { mostrar_despesas(*this); });
+    definir_tela(QStringLiteral("Importar fatura"), [this] { mostrar_importacao(*this); });
     definir_tela(QStringLiteral("Gráficos"), [this] { mostrar_graficos(*this); });
     tela_inicio();
 

@@ -16,6 +16,7 @@
 #include "auth/auth_manager.h"
 #include "auth/senha_admin.h"
 #include "demo/dados_demo.h"
+#include "importacao/arquivos_sinteticos.h"
 #include "local/caminhos.h"
 #include "store/banco.h"
 #include "ui/aplicacao.h"
@@ -26,6 +27,7 @@
 #include "ui/estilo.h"
 #include "ui/login_window.h"
 #include "ui/ourivel_app.h"
+#include "ui/screens/tela_importacao.h"
 #include "ui/servicos.h"
 
 #include <QApplication>
@@ -33,6 +35,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -47,6 +50,9 @@
 #include <clocale>
 #include <cstdio>
 #include <deque>
+#include <string_view>
+
+#include <xlsxwriter.h>
 
 namespace {
 
@@ -180,6 +186,100 @@ struct Pessoa {
     const char* senha;
 };
 constexpr Pessoa PESSOAS[] = {{"Papai", "papai123"}, {"Mamãe", "mamae123"}, {"Júlia", "julia123"}};
+
+// A Porto Seguro invoice workbook: two months on "Por Fatura", two cards,
+// a payment and instalments, with real date cells.
+QString fatura_porto_seguro(const QString& caminho) {
+    lxw_workbook* wb = workbook_new(caminho.toUtf8().constData());
+    if (!wb) return caminho;
+    lxw_format* data = workbook_add_format(wb);
+    format_set_num_format(data, "dd/mm/yyyy");
+    workbook_add_worksheet(wb, "Por cartão");
+    lxw_worksheet* aba = workbook_add_worksheet(wb, "Por Fatura");
+    struct Linha {
+        QDate dia;
+        const char* descricao;
+        double valor;
+        int parcela;
+        int parcelas;
+    };
+    const Linha linhas[] = {
+        {QDate(2026, 8, 10), "Total", 1327.3, 0, 0},
+        {QDate(2026, 7, 12), "pagamento", -980.0, 0, 0},
+        {QDate(), "Subtotal - cartão 0113", 1027.3, 0, 0},
+        {QDate(2026, 7, 15), "anuidade", 39.9, 0, 0},
+        {QDate(2026, 7, 16), "Loja Virtual*Casa", 150.0, 3, 10},
+        {QDate(2026, 7, 18), "Supermercado Pão Dourado", 412.6, 0, 0},
+        {QDate(2026, 7, 21), "Posto Avenida", 250.0, 0, 0},
+        {QDate(2026, 7, 25), "Farmácia São João", 174.8, 2, 3},
+        {QDate(), "Subtotal - cartão 7390", 300.0, 0, 0},
+        {QDate(2026, 7, 27), "Restaurante Sabor", 300.0, 0, 0},
+        {QDate(), nullptr, 0, 0, 0},
+        {QDate(2026, 9, 10), "Total", 420.0, 0, 0},
+        {QDate(), "Subtotal - cartão 0113", 420.0, 0, 0},
+        {QDate(2026, 8, 16), "Loja Virtual*Casa", 150.0, 4, 10},
+        {QDate(2026, 8, 20), "Cinema Shopping", 95.0, 0, 0},
+        {QDate(2026, 8, 22), "Pet Shop Amigo", 175.0, 0, 0},
+    };
+    lxw_row_t r = 0;
+    worksheet_write_string(aba, r, 0, "Data", nullptr);
+    worksheet_write_string(aba, r, 1, "Descrição", nullptr);
+    worksheet_write_string(aba, r, 2, "Valor", nullptr);
+    worksheet_write_string(aba, r, 3, "Parcela", nullptr);
+    worksheet_write_string(aba, r++, 4, "Quantidade", nullptr);
+    for (const Linha& l : linhas) {
+        if (l.dia.isValid()) {
+            lxw_datetime d{
+                l.dia.year(), static_cast<uint8_t>(l.dia.month()), static_cast<uint8_t>(l.dia.day()), 0, 0, 0};
+            worksheet_write_datetime(aba, r, 0, &d, data);
+        }
+        if (l.descricao) {
+            worksheet_write_string(aba, r, 1, l.descricao, nullptr);
+            worksheet_write_number(aba, r, 2, l.valor, nullptr);
+        }
+        if (std::string_view(l.descricao ? l.descricao : "") == "Total") {
+            worksheet_write_string(aba, r, 3, "Parcela", nullptr);
+            worksheet_write_string(aba, r, 4, "Quantidade", nullptr);
+        } else if (l.parcelas > 0) {
+            worksheet_write_number(aba, r, 3, l.parcela, nullptr);
+            worksheet_write_number(aba, r, 4, l.parcelas, nullptr);
+        }
+        ++r;
+    }
+    workbook_close(wb);
+    return caminho;
+}
+
+// The import screen's analysis of one file of each kind the program reads.
+void fotografar_importacao(OurivelApp& principal) {
+    const QDir pasta(QDir(g_saida).filePath(QStringLiteral("arquivos_importacao")));
+    QDir().mkpath(pasta.path());
+    const auto escrever = [&](const char* nome, const QByteArray& conteudo) {
+        const QString caminho = pasta.filePath(QString::fromUtf8(nome));
+        QFile f(caminho);
+        if (f.open(QIODevice::WriteOnly)) f.write(conteudo);
+        return caminho;
+    };
+    const std::pair<const char*, QString> arquivos[] = {
+        {"importacao_fatura_nubank", escrever("Nubank_2027-01-08.csv", sinteticos::fatura_nubank(80))},
+        {"importacao_extrato_nubank", escrever("NU_98765432_01JAN2026_31DEZ2026.csv", sinteticos::extrato_nubank(80))},
+        {"importacao_fatura_inter", escrever("fatura-inter-2026-01.csv", sinteticos::fatura_inter(80))},
+        {"importacao_porto_seguro", fatura_porto_seguro(pasta.filePath(QStringLiteral("Fatura_Porto_Seguro.xlsx")))},
+        {"importacao_tabela_generica", escrever("extrato_banco_exemplo.csv", sinteticos::tabela_generica(80))},
+    };
+    for (const auto& [foto, caminho] : arquivos) {
+        principal.escolher_menu(QStringLiteral("Importar fatura"));
+        esperar(300);
+        auto* tela = principal.findChild<TelaImportacao*>(QStringLiteral("tela_importacao"));
+        if (!tela) {
+            console() << "a tela de importação não abriu" << Qt::endl;
+            return;
+        }
+        tela->abrir_arquivos({caminho});
+        esperar(300);
+        fotografar(&principal, QString::fromLatin1(foto));
+    }
+}
 
 void preparar_dados() {
     AuthManager auth;
@@ -341,6 +441,7 @@ int main(int argc, char** argv) {
         fotografar(p, QStringLiteral("popup_base"));
         fechar(p);
     }
+    fotografar_importacao(*principal);
     principal->showNormal();
     principal->resize(1100, 680);
     esperar(400);
