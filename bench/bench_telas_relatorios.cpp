@@ -33,7 +33,7 @@ double segundos_desde(std::chrono::steady_clock::time_point inicio) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
 }
 
-// The deleted screens and everything queued go before the next timed part.
+// The deleted screens and everything queued go before the next timed run.
 void assentar(int ms = 0) {
     QElapsedTimer t;
     t.start();
