@@ -94,7 +94,7 @@ namespace {
 // their own look comes back with the mark's removal.
 class HoverCard final : public QObject {
 public:
-    HoverCard(QFrame* card, const std::vector<QLabel*>& labels) : QObject(card), m_card(card) {
+    HoverCard(QFrame* card, const std::vector<QLabel*>& labels) : QObject(card), m_card(card), m_objeto(card) {
         if (!card->property(PROP_PAPEL).isValid()) card->setProperty(PROP_PAPEL, QStringLiteral("cartao"));
         for (QLabel* l : labels)
             if (l) m_labels.emplace_back(l);
@@ -104,7 +104,10 @@ public:
 
 protected:
     bool eventFilter(QObject* obj, QEvent* e) override {
-        if (obj == m_card) {
+        // Compared as a plain address: while the card is being destroyed its
+        // events still come here, and reading m_card would cast a QWidget
+        // that is no longer a QFrame.
+        if (obj == m_objeto) {
             if (e->type() == QEvent::Enter)
                 marcar(true);
             else if (e->type() == QEvent::Leave)
@@ -121,6 +124,7 @@ private:
     }
 
     QPointer<QFrame> m_card;
+    const QObject* m_objeto;
     std::vector<QPointer<QLabel>> m_labels;
 };
 
