@@ -49,6 +49,10 @@ struct ResultadoTaxaTesouro;
 struct ServicosMercado;
 struct TituloTesouro;
 
+// The workbook merge (store/planilha_ourivel.h).
+struct GravacaoPlanilhaOurivel;
+struct ResumoPlanilhaOurivel;
+
 namespace importadores {
 struct Lancamento;
 }
@@ -234,6 +238,9 @@ struct DadosInvestimento {
     std::optional<double> rentabilidade_valor;
     QString observacao;
     QString conta_vinculada;
+    // False for lots brought from elsewhere: a share lot without an amount or
+    // a price is then kept as it came instead of having its quote looked up.
+    bool buscar_cotacao = true;
 };
 
 // Money taken from an account's balance into a new lot, in one unit: the
@@ -671,6 +678,18 @@ public:
     // Drops the history row; its expenses and movements stay, tied to no
     // import. Throws "Importação não encontrada.".
     void excluir_importacao_historico(qint64 importacao_id);
+
+    // ---- workbook merge (banco_planilha_ourivel.cpp) ----
+    // Writes what a workbook of another login or installation brought, all of
+    // it or nothing, with one snapshot: the new accounts (one that exists by
+    // then is left as it is: no balance here is ever changed), the expenses
+    // (on the card found by the row's last digits or name, or on a card made
+    // for the row's account when that exists here), the lots (never looked up
+    // online) and the movements, each skipped when one with the same key
+    // fields exists here or was written earlier in the same merge. A refused
+    // account or card is left out, a refused lot counts as skipped; a failure
+    // of the file undoes everything and propagates.
+    ResumoPlanilhaOurivel gravar_planilha_ourivel(const GravacaoPlanilhaOurivel& gravacao);
 
     // ---- totals, snapshots and history (banco_totais.cpp) ----
     Totais totais();

@@ -571,9 +571,13 @@ std::optional<ResultadoCotacao> Banco::cotacao_para_lote(const QString& ticker, 
 
 qint64 Banco::adicionar_investimento(const DadosInvestimento& dados) {
     // The quote, when one is needed, is fetched before the write lock is taken.
-    const LoteGravavel l = preparar_lote(dados, false, [this](const QString& t, const QString& tipo, const QString& d) {
-        return cotacao_para_lote(t, tipo, d);
-    });
+    const LoteGravavel l =
+        preparar_lote(dados, false,
+                      [this, &dados](const QString& t, const QString& tipo,
+                                     const QString& d) -> std::optional<ResultadoCotacao> {
+                          if (!dados.buscar_cotacao) return std::nullopt;
+                          return cotacao_para_lote(t, tipo, d);
+                      });
 
     db::Transacao t(m_conn);
     const QString agora = agora_iso();
