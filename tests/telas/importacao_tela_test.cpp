@@ -86,9 +86,8 @@ TEST_F(TelaDeImportacao, FaturaNubankGravadaEDesfeita) {
     EXPECT_FALSE(botao("botao_desfazer_ultima")->isEnabled());
     EXPECT_FALSE(campo<QWidget>(tela, "painel_cartoes")->isHidden());
     EXPECT_TRUE(campo<QWidget>(tela, "painel_extrato")->isHidden());
-    // The workbook re-import is not offered yet: no button stands for it.
-    for (const QPushButton* b : tela->findChildren<QPushButton*>())
-        EXPECT_FALSE(b->text().contains(QStringLiteral("planilha"), Qt::CaseInsensitive)) << b->text().toStdString();
+    // The workbook re-import has a button of its own.
+    EXPECT_EQ(botao("botao_planilha_ourivel")->text(), QStringLiteral("Importar planilha Ourivel (.xlsx)"));
 
     const QString caminho = arquivo("Nubank_2026-09-08.csv", fatura_nubank_pequena());
     escolher_arquivos({caminho});

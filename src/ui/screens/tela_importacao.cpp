@@ -5,6 +5,7 @@
 #include "ui/estilo.h"
 #include "ui/ourivel_app.h"
 #include "ui/screens/dialogo_cartao.h"
+#include "ui/screens/dialogo_planilha_ourivel.h"
 #include "ui/screens/dialogo_saldo.h"
 #include "ui/screens/importacao_cartoes.h"
 #include "ui/servicos.h"
@@ -184,6 +185,11 @@ QWidget* TelaImportacao::montar_topo() {
     h->addWidget(rotulo(topo, QStringLiteral("O formato é reconhecido sozinho (CSV ou Excel, de qualquer banco)."), 9,
                         false, COR_TEXTO_FRACO));
     h->addStretch(1);
+    QPushButton* planilha = botao(
+        topo, QStringLiteral("Importar planilha Ourivel (.xlsx)"), [this] { popup_importar_planilha_ourivel(m_app); },
+        COR_AZUL);
+    planilha->setObjectName(QStringLiteral("botao_planilha_ourivel"));
+    h->addWidget(planilha);
     return topo;
 }
 
