@@ -9,11 +9,14 @@
 #include "ui/estilo.h"
 #include "ui/login_window.h"
 #include "ui/menu_usuario.h"
+#include "ui/perfis.h"
 #include "ui/screens/tela_despesas.h"
 #include "ui/screens/tela_graficos.h"
 #include "ui/screens/tela_importacao.h"
 #include "ui/screens/tela_limites.h"
+#include "ui/screens/tela_relatorios.h"
 #include "ui/screens/tela_inicio.h"
+#include "ui/screens/tela_investimentos.h"
 #include "ui/screens/tela_saldos.h"
 #include "ui/servicos.h"
 #include "ui/teclado.h"
@@ -111,11 +114,13 @@ OurivelApp::OurivelApp(const RegistroAcesso& user, QWidget* parent) : QMainWindo
     carregar_assets();
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) aplicar_estilo_aplicacao(*app);
     montar_layout();
+    definir_tela(QStringLiteral("Despesas"), [this] { mostrar_despesas(*this); });
     definir_tela(QStringLiteral("Saldos"), [this] { mostrar_saldos(*this); });
     definir_tela(QStringLiteral("Limites"), [this] { mostrar_cartoes(*this); });
-    definir_tela(QStringLiteral("Despesas"), [this] { mostrar_despesas(*this); });
     definir_tela(QStringLiteral("Importar fatura"), [this] { mostrar_importacao(*this); });
     definir_tela(QStringLiteral("Gráficos"), [this] { mostrar_graficos(*this); });
+    definir_tela(QStringLiteral("Relatórios BETA"), [this] { mostrar_relatorios(*this); });
+    definir_tela(QStringLiteral("Investimentos BETA"), [this] { mostrar_investimentos(*this); });
     tela_inicio();
 
     m_timer_graficos = new QTimer(this);
@@ -469,15 +474,14 @@ void OurivelApp::erro() {
 }
 
 QWidget* OurivelApp::mostrar_menu_usuario(QWidget* anchor_widget) {
-    // The profile actions arrive with the profiles; until then they are shown
-    // disabled with this tooltip.
-    const QString ainda_nao = PROXIMA_VERSAO;
     const std::vector<EntradaMenuUsuario> entradas = {
-        {QStringLiteral("Editar usuário"), cor(COR_CARD_2), {}, ainda_nao},
-        {QStringLiteral("Gerenciar acessos da família"), cor(COR_CARD_2), {}, ainda_nao},
-        {QStringLiteral("Trocar de perfil"), cor(COR_CARD_2), {}, ainda_nao},
-        {QStringLiteral("Exportar conta completa (.zip)"), cor(COR_CARD_2), {}, ainda_nao},
-        {QStringLiteral("Importar conta completa (.zip/.ovk)"), cor(COR_CARD_2), {}, ainda_nao},
+        {QStringLiteral("Editar usuário"), cor(COR_CARD_2), [this] { popup_editar_perfil(*this); }, {}},
+        {QStringLiteral("Gerenciar acessos da família"), cor(COR_CARD_2), [this] { popup_gerenciar_acessos(*this); },
+         {}},
+        {QStringLiteral("Trocar de perfil"), cor(COR_CARD_2), [this] { popup_trocar_perfil(*this); }, {}},
+        {QStringLiteral("Exportar conta completa (.zip)"), cor(COR_CARD_2), [this] { exportar_conta_ovk(*this); }, {}},
+        {QStringLiteral("Importar conta completa (.zip/.ovk)"), cor(COR_CARD_2), [this] { importar_conta_ovk(*this); },
+         {}},
         {QStringLiteral("Sair para login"), cor(COR_CARD_PREMIUM), [this] { sair_para_login(); }, {}},
         {QStringLiteral("Sair do app"), cor(COR_VERMELHO), [this] { close(); }, {}},
     };
@@ -488,6 +492,13 @@ void OurivelApp::sair_para_login() {
     m_voltando_ao_login = true;
     close();
     new LoginWindow(false);
+}
+
+OurivelApp* OurivelApp::trocar_para(const RegistroAcesso& novo) {
+    auto* nova = new OurivelApp(novo);
+    m_voltando_ao_login = true;
+    close();
+    return nova;
 }
 
 void OurivelApp::closeEvent(QCloseEvent* e) {
@@ -519,6 +530,18 @@ void OurivelApp::escolher_menu(const QString& texto) {
     }
     animar_fade_conteudo();
     m_timer_graficos->start(TEMPO_ANIMACAO_GRAFICOS);
+}
+
+void OurivelApp::reconstruir_tela(const QString& entrada) {
+    auto it =
+        std::find_if(m_entradas.begin(), m_entradas.end(), [&](const EntradaMenu& e) { return e.texto == entrada; });
+    if (it == m_entradas.end() || !it->abrir) return;
+    set_menu(entrada);
+    try {
+        it->abrir();
+    } catch (...) {
+        mostrar_erro(this, mensagem_da_excecao(std::current_exception()));
+    }
 }
 
 void OurivelApp::tela_inicio() {

@@ -15,19 +15,29 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" ourivel_tour
 #include "auth/auth_manager.h"
 #include "auth/senha_admin.h"
+#include "common/relogio.h"
 #include "demo/dados_demo.h"
 #include "importacao/arquivos_sinteticos.h"
 #include "local/caminhos.h"
+#include "pacote/pacote_conta.h"
 #include "store/banco.h"
 #include "ui/aplicacao.h"
+#include "ui/dialogo_acessos.h"
 #include "ui/dialogo_contas.h"
 #include "ui/dialogo_criar_conta.h"
+#include "ui/dialogo_perfil.h"
 #include "ui/dialogo_pessoas.h"
 #include "ui/dialogo_recuperar_senha.h"
+#include "ui/dialogo_trocar_perfil.h"
 #include "ui/estilo.h"
 #include "ui/login_window.h"
 #include "ui/ourivel_app.h"
+#include "ui/perfis.h"
 #include "ui/screens/tela_importacao.h"
+#include "ui/screens/dialogo_aplicar.h"
+#include "ui/screens/dialogo_resgatar.h"
+#include "ui/screens/tela_investimentos.h"
+#include "ui/screens/tela_relatorios.h"
 #include "ui/servicos.h"
 
 #include <QApplication>
@@ -40,6 +50,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -114,6 +125,7 @@ class DialogosDoTour final : public ServicoDialogos {
 public:
     std::deque<bool> sim_nao;
     std::deque<QString> textos;
+    std::deque<QString> arquivos;
 
     void informar(QWidget* pai, const QString& titulo, const QString& texto) override {
         caixa(pai, TipoCaixa::informacao, titulo, texto);
@@ -143,14 +155,20 @@ public:
         return r;
     }
     QString escolher_arquivo_para_abrir(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
+        return proximo_arquivo();
     }
     QString escolher_arquivo_para_salvar(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
+        return proximo_arquivo();
     }
     void abrir_externo(const QUrl& endereco) override { console() << "abriria: " << endereco.toString() << Qt::endl; }
 
 private:
+    QString proximo_arquivo() {
+        if (arquivos.empty()) return {};
+        const QString a = arquivos.front();
+        arquivos.pop_front();
+        return a;
+    }
     static void caixa(QWidget* pai, TipoCaixa tipo, const QString& titulo, const QString& texto) {
         const auto c = montar_caixa(pai, tipo, titulo, texto);
         c->show();
@@ -281,6 +299,88 @@ void fotografar_importacao(OurivelApp& principal) {
     }
 }
 
+// The reports screen in both modes, a receipt filled in and saved (its
+// "Pronto" box), and the receipt's page as a PDF reader renders it.
+void fotografar_relatorios(OurivelApp& principal, DialogosDoTour& roteiro) {
+    principal.escolher_menu(QStringLiteral("Relatórios BETA"));
+    esperar(600);
+    auto* tela = principal.findChild<TelaRelatorios*>(QStringLiteral("tela_relatorios"));
+    if (!tela) {
+        console() << "a tela de relatórios não abriu" << Qt::endl;
+        return;
+    }
+    const std::pair<const char*, const char*> campos[] = {
+        {"empresa", "Padaria São João Ltda"},
+        {"empresa_doc", "12.345.678/0001-90"},
+        {"referente", "Distribuição de lucros de maio"},
+        {"valor", "4.250,00"},
+        {"desconto", "150,00"},
+        {"conta", "Pix - Banco Inter"},
+        {"favorecido", "Conceição Araújo"},
+        {"favorecido_doc", "123.456.789-00"},
+        {"recibo", "0042"},
+        {"talao", "7"},
+        {"documento", "RG 12.345.678-9"},
+        {"orgao", "SSP/SP"},
+        {"localidade", "São Paulo"},
+        {"observacao", "Pagamento referente ao exercício de 2026, conforme ata da reunião de sócios."},
+    };
+    for (const auto& [nome, texto] : campos)
+        if (auto* c = tela->findChild<QLineEdit*>(QStringLiteral("campo_recibo_") + QLatin1String(nome)))
+            c->setText(QString::fromUtf8(texto));
+    esperar(200);
+    fotografar(&principal, QStringLiteral("relatorios_recibo"));
+    const QString pdf = QDir(g_saida).filePath(QStringLiteral("recibo_exemplo.pdf"));
+    roteiro.arquivos = {pdf};
+    tela->gerar_recibo();
+    esperar(200);
+    fotografar(&principal, QStringLiteral("relatorios_historico"));
+    tela->definir_modo(TelaRelatorios::Modo::excel);
+    esperar(200);
+    fotografar(&principal, QStringLiteral("relatorios_excel"));
+
+    const QString base = QDir(g_saida).filePath(QStringLiteral("recibo_pagina"));
+    if (QProcess::execute(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("110"),
+                           QStringLiteral("-singlefile"), pdf, base}) == 0) {
+        salvar(QPixmap(base + QStringLiteral(".png")), QStringLiteral("recibo_pagina"));
+        QFile::remove(base + QStringLiteral(".png"));
+    } else {
+        console() << "pdftoppm não rodou para " << pdf << Qt::endl;
+    }
+}
+
+// The investments screen on the demo lots in both modes, after its terms
+// question (pictured and accepted), and its apply and redeem dialogs.
+void fotografar_investimentos(OurivelApp& principal, DialogosDoTour& roteiro) {
+    roteiro.sim_nao.push_back(true);
+    principal.escolher_menu(QStringLiteral("Investimentos BETA"));
+    esperar(400);
+    auto* tela = principal.findChild<TelaInvestimentos*>(QStringLiteral("tela_investimentos"));
+    if (!tela) {
+        console() << "a tela de investimentos não abriu" << Qt::endl;
+        return;
+    }
+    fotografar(&principal, QStringLiteral("investimentos"));
+    tela->mudar_modo(TelaInvestimentos::Modo::graficos);
+    esperar(300);
+    fotografar(&principal, QStringLiteral("investimentos_graficos"));
+    tela->mudar_modo(TelaInvestimentos::Modo::operacoes);
+    if (QDialog* d = tela->abrir_aplicar()) {
+        esperar(400);
+        fotografar(d, QStringLiteral("investimentos_aplicar"));
+        fechar(d);
+    }
+    if (tela->modelo().rowCount() > 0) {
+        tela->tabela()->selectRow(0);
+        if (QDialog* d = tela->abrir_resgatar()) {
+            esperar(400);
+            fotografar(d, QStringLiteral("investimentos_resgatar"));
+            fechar(d);
+        }
+    }
+}
+
 void preparar_dados() {
     AuthManager auth;
     std::vector<PessoaNova> pessoas;
@@ -294,6 +394,7 @@ void preparar_dados() {
     p.contas = 40;
     p.formulas = 20;
     p.anos = 3;
+    p.investimentos = 60;
     preencher_dados_demo(banco, p);
     // A second login, so the administration has more than one row.
     auth.criar_conta_com_pessoas(QStringLiteral("Oficina do Zé"),
@@ -442,6 +543,61 @@ int main(int argc, char** argv) {
         fechar(p);
     }
     fotografar_importacao(*principal);
+    fotografar_relatorios(*principal, *roteiro);
+    fotografar_investimentos(*principal, *roteiro);
+
+    // Profiles, the people of the account, the switch and the package's questions.
+    if (QDialog* d = popup_editar_perfil(*principal)) {
+        esperar(400);
+        fotografar(d, QStringLiteral("editar_usuario"));
+        fechar(d);
+    }
+    // Room for one more person, so that "Adicionar acesso" opens its window.
+    AuthManager().alterar_limite_acessos(principal->user().conta_id, 5);
+    if (QDialog* d = popup_gerenciar_acessos(*principal)) {
+        esperar(400);
+        fotografar(d, QStringLiteral("acessos_da_familia"));
+        if (auto* b = achar<QPushButton>(d, "botao_adicionar_acesso")) b->click();
+        esperar(300);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("janela_novo_acesso") && w->isVisible()) {
+                fotografar(w, QStringLiteral("novo_acesso"));
+                fechar(w);
+            }
+        fechar(d);
+    }
+    if (QDialog* d = popup_trocar_perfil(*principal)) {
+        esperar(400);
+        fotografar(d, QStringLiteral("trocar_de_perfil"));
+        fechar(d);
+    }
+    // The transition alone: nothing waits for its end, so the main window stays.
+    auto* transicao = new TransicaoPerfil(principal, QStringLiteral("Papai"), QPixmap(logo_path()));
+    esperar(500);
+    fotografar(transicao, QStringLiteral("transicao_perfil"));
+    esperar(700);
+    roteiro->arquivos = {QDir(g_saida).filePath(QStringLiteral("familia_silva.zip"))};
+    roteiro->sim_nao = {true};
+    exportar_conta_ovk(*principal);
+    // A package of the other login, newer than its file here: replacing it
+    // asks the question and the password (answered wrong).
+    try {
+        AuthManager auth;
+        if (const auto oficina = auth.conta_por_nome_login(QStringLiteral("Oficina do Zé"))) {
+            { Banco criar(oficina->db_path); }
+            relogio::fixar(relogio::agora().addDays(1));
+            const QString pacote = QDir(g_saida).filePath(QStringLiteral("oficina.ovk"));
+            exportar_conta(auth, oficina->id, pacote);
+            relogio::liberar();
+            roteiro->arquivos = {pacote};
+            roteiro->sim_nao = {true};
+            roteiro->textos = {QStringLiteral("errada")};
+            importar_conta_ovk(*principal);
+        }
+    } catch (const std::exception& e) {
+        console() << "falha no pacote da oficina: " << e.what() << Qt::endl;
+    }
+
     principal->showNormal();
     principal->resize(1100, 680);
     esperar(400);

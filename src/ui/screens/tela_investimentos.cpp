@@ -339,25 +339,28 @@ QWidget* TelaInvestimentos::montar_tabelas() {
     const auto col = [&](const char* titulo, int largura, std::function<QString(const L&)> texto) {
         return Coluna<L>{QString::fromUtf8(titulo), largura, std::move(texto), {}, fundo};
     };
+    // Widths for the program's font: six-figure amounts and the headings
+    // fit, and the whole row fits a full-screen window beside the table's
+    // scroll bar.
     m_modelo = new ModeloTabela<L>(
         {
             col("", 1, [](const L& l) { return QString::number(l.id_base()); }),
-            col("Tipo", 150, [](const L& l) { return l.tipo; }),
-            col("Nome", 170, [](const L& l) { return texto_nome_ativo(l); }),
-            col("Ticker", 72, [](const L& l) { return l.ticker; }),
-            col("Conta", 150, [](const L& l) { return texto_contas_ativo(l); }),
+            col("Tipo", 140, [](const L& l) { return l.tipo; }),
+            col("Nome", 152, [](const L& l) { return texto_nome_ativo(l); }),
+            col("Ticker", 66, [](const L& l) { return l.ticker; }),
+            col("Conta", 126, [](const L& l) { return texto_contas_ativo(l); }),
             col("Data aplicação", 118, [](const L& l) { return texto_data_ativo(l); }),
-            col("Qtd", 56, [](const L& l) { return texto_quantidade(l.quantidade); }),
-            col("Aplicado", 100, [](const L& l) { return dinheiro(l.aplicado); }),
-            col("Valor bruto", 104, [](const L& l) { return dinheiro(l.bruto); }),
-            col("Valor líquido", 104, [](const L& l) { return dinheiro(l.liquido); }),
+            col("Qtd", 46, [](const L& l) { return texto_quantidade(l.quantidade); }),
+            col("Aplicado", 110, [](const L& l) { return dinheiro(l.aplicado); }),
+            col("Valor bruto", 110, [](const L& l) { return dinheiro(l.bruto); }),
+            col("Valor líquido", 110, [](const L& l) { return dinheiro(l.liquido); }),
             col("Resultado líquido", 134, [](const L& l) { return dinheiro(l.resultado()); }),
             col("Rentab. %", 80,
                 [](const L& l) { return texto_percentual(rentabilidade_percentual(l.aplicado, l.liquido)); }),
             col("Taxa contrat./IR", 122, [](const L& l) { return texto_percentual(l.taxa); }),
-            col("IR est.", 84, [](const L& l) { return dinheiro(l.ir); }),
-            col("IOF est.", 80, [](const L& l) { return dinheiro(l.iof); }),
-            col("Vencimento", 88, [](const L& l) { return iso_para_br(l.vencimento); }),
+            col("IR est.", 96, [](const L& l) { return dinheiro(l.ir); }),
+            col("IOF est.", 78, [](const L& l) { return dinheiro(l.iof); }),
+            col("Vencimento", 96, [](const L& l) { return iso_para_br(l.vencimento); }),
         },
         [](const L& l) { return QVariant(l.id_base()); }, this);
     m_tabela = nova_tabela(bloco, QStringLiteral("tabela_investimentos"), m_modelo);

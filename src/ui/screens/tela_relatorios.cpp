@@ -119,7 +119,7 @@ TelaRelatorios::TelaRelatorios(OurivelApp& app, QWidget* pai) : QWidget(pai), m_
     rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rolagem->viewport()->setAutoFillBackground(false);
     auto* conteudo = new QWidget(rolagem);
-    conteudo->setAutoFillBackground(false);
+    conteudo->setProperty(PROP_PAPEL, QStringLiteral("transparente"));
     rolagem->setWidget(conteudo);
     fora->addWidget(rolagem);
 
