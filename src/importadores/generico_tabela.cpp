@@ -601,7 +601,11 @@ ResultadoImportacao importar(const QString& caminho) {
     LinhaTabela linha;
     while (inicio.size() < size_t(LINHAS_PROCURA_CABECALHO) && tabela->proxima(linha)) inicio.push_back(linha);
     if (inicio.empty()) throw ArquivoInvalido(QStringLiteral("O arquivo está vazio."));
-    const auto [indice, campos] = _achar_cabecalho(inicio);
+    // Plain names rather than a structured binding: clang before 16, which
+    // builds the fuzz targets, cannot capture a binding in a lambda.
+    const auto achado = _achar_cabecalho(inicio);
+    const auto& indice = achado.first;
+    const auto& campos = achado.second;
     if (!indice)
         throw ArquivoInvalido(QStringLiteral(
             "Não encontrei as colunas necessárias neste arquivo. Preciso de pelo menos uma coluna de DATA e uma de "

@@ -13,7 +13,10 @@ ValorSerie bcb_ultimo_valor(const ServicosMercado& servicos, int codigo_serie, i
     const QString url =
         url_servico(servicos.host_bcb, QStringLiteral("/dados/serie/bcdata.sgs.%1/dados/ultimos/1").arg(codigo_serie),
                     QStringLiteral("formato=json"));
-    const QJsonDocument doc = http_get_json(servicos, url, timeout);
+    return ler_serie_bcb(http_get_json(servicos, url, timeout));
+}
+
+ValorSerie ler_serie_bcb(const QJsonDocument& doc) {
     const QJsonArray lista = doc.array();
     if (lista.isEmpty()) return {};
     const QJsonObject ultimo = lista.last().toObject();

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class QJsonDocument;
+
 // The central bank's open-data series (BCB SGS): the Selic and CDI rates.
 // Network only, no store; any thread. Blocks for the length of its requests.
 namespace ourivel {
@@ -25,6 +27,9 @@ struct ValorSerie {
 // a malformed answer is never read as a rate of 0. Throws ErroRede on any
 // failure of the request.
 ValorSerie bcb_ultimo_valor(const ServicosMercado& servicos, int codigo_serie, int timeout = 12);
+
+// The last value of a series answer already received, by the same rules.
+ValorSerie ler_serie_bcb(const QJsonDocument& doc);
 
 // One indicator as the store keeps it: the value (% per year), the note stored
 // beside it and the line of the refresh's report. Without a value, `linha`

@@ -35,7 +35,18 @@ QString caminho_grafico(const QString& simbolo) {
     return QStringLiteral("/v8/finance/chart/") + QString::fromLatin1(QUrl::toPercentEncoding(simbolo, "/"));
 }
 
-// The first element of chart.result, or an empty object when there is none.
+// The local day of a served timestamp; invalid for one outside the years 1 to
+// 9999, which no quote has and which would not even fit the conversion to
+// whole seconds.
+QDate dia_local(double segundos) {
+    constexpr double PRIMEIRO = -62135596800.0;  // 0001-01-01T00:00:00Z
+    constexpr double ULTIMO = 253402300799.0;    // 9999-12-31T23:59:59Z
+    if (!(segundos >= PRIMEIRO && segundos <= ULTIMO)) return QDate();
+    return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(segundos)).date();
+}
+
+}  // namespace
+
 QJsonObject elemento_grafico(const QJsonDocument& doc) {
     return doc.object()
         .value(QStringLiteral("chart"))
@@ -59,13 +70,7 @@ QString moeda_do_elemento(const QJsonObject& elemento) {
     return elemento.value(QStringLiteral("meta")).toObject().value(QStringLiteral("currency")).toString().trimmed();
 }
 
-QDate dia_local(double segundos) {
-    return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(segundos)).date();
-}
-
-// Daily closes of a chart element: timestamps paired with the first quote's
-// closes, nulls skipped.
-std::vector<std::pair<QDate, double>> fechamentos(const QJsonObject& elemento) {
+std::vector<std::pair<QDate, double>> fechamentos_do_elemento(const QJsonObject& elemento) {
     const QJsonArray tempos = elemento.value(QStringLiteral("timestamp")).toArray();
     const QJsonArray closes = elemento.value(QStringLiteral("indicators"))
                                   .toObject()
@@ -80,10 +85,30 @@ std::vector<std::pair<QDate, double>> fechamentos(const QJsonObject& elemento) {
     for (qsizetype i = 0; i < n; ++i) {
         const std::optional<double> t = numero_json(tempos.at(i));
         const std::optional<double> v = numero_json(closes.at(i));
-        if (t && v) pares.emplace_back(dia_local(*t), *v);
+        if (!t || !v) continue;
+        const QDate dia = dia_local(*t);
+        if (dia.isValid()) pares.emplace_back(dia, *v);
     }
     return pares;
 }
+
+std::vector<std::pair<QDate, double>> dividendos_do_elemento(const QJsonObject& elemento) {
+    std::vector<std::pair<QDate, double>> eventos;
+    const QJsonObject dividendos =
+        elemento.value(QStringLiteral("events")).toObject().value(QStringLiteral("dividends")).toObject();
+    for (const QJsonValue& v : dividendos) {
+        const QJsonObject e = v.toObject();
+        const std::optional<double> data = numero_json(e.value(QStringLiteral("date")));
+        const std::optional<double> valor = numero_json(e.value(QStringLiteral("amount")));
+        if (!data || !valor || *valor <= 0) continue;
+        const QDate dia = dia_local(*data);
+        if (dia.isValid()) eventos.emplace_back(dia, *valor);
+    }
+    std::stable_sort(eventos.begin(), eventos.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return eventos;
+}
+
+namespace {
 
 QString ultimos_erros(const QStringList& erros) {
     return erros.mid(std::max<qsizetype>(0, erros.size() - 2)).join(u"; ");
@@ -122,7 +147,7 @@ std::optional<Fechamento> fechamento_perto_de(const ServicosMercado& servicos, c
                                               int timeout, QStringList& erros) {
     std::optional<Fechamento> r;
     tentar_hosts(servicos, simbolo, consulta_periodo(dia), timeout, erros, [&](const QJsonObject& el) {
-        const auto escolhido = dia_mais_proximo(fechamentos(el), dia);
+        const auto escolhido = dia_mais_proximo(fechamentos_do_elemento(el), dia);
         if (!escolhido) return false;
         r = Fechamento{escolhido->first, escolhido->second, moeda_do_elemento(el).toUpper()};
         return true;
@@ -263,17 +288,7 @@ std::vector<ProventoOnline> buscar_proventos_yahoo(const ServicosMercado& servic
     const QJsonObject el = elemento_grafico(doc);
     if (el.isEmpty()) return {};
 
-    std::vector<std::pair<QDate, double>> eventos;
-    const QJsonObject dividendos =
-        el.value(QStringLiteral("events")).toObject().value(QStringLiteral("dividends")).toObject();
-    for (const QJsonValue& v : dividendos) {
-        const QJsonObject e = v.toObject();
-        const std::optional<double> data = numero_json(e.value(QStringLiteral("date")));
-        const std::optional<double> valor = numero_json(e.value(QStringLiteral("amount")));
-        if (!data || !valor || *valor <= 0) continue;
-        eventos.emplace_back(dia_local(*data), *valor);
-    }
-    std::stable_sort(eventos.begin(), eventos.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const std::vector<std::pair<QDate, double>> eventos = dividendos_do_elemento(el);
 
     const QString moeda = moeda_do_elemento(el).toUpper();
     const bool em_dolar = moeda == QLatin1String("USD");
@@ -284,7 +299,7 @@ std::vector<ProventoOnline> buscar_proventos_yahoo(const ServicosMercado& servic
         QStringList erros;
         tentar_hosts(servicos, SIMBOLO_USD_BRL, QStringLiteral("range=5y&interval=1d"), TIMEOUT_PROVENTOS, erros,
                      [&](const QJsonObject& c) {
-                         cambio = fechamentos(c);
+                         cambio = fechamentos_do_elemento(c);
                          std::erase_if(cambio, [](const auto& par) { return par.second <= 0; });
                          return !cambio.empty();
                      });

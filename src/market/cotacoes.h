@@ -5,7 +5,11 @@
 #include <QDate>
 #include <QString>
 
+class QJsonDocument;
+class QJsonObject;
+
 #include <mutex>
+#include <utility>
 #include <optional>
 #include <vector>
 
@@ -88,6 +92,22 @@ struct ProventoOnline {
 std::vector<ProventoOnline> buscar_proventos_yahoo(const ServicosMercado& servicos, const QString& ticker,
                                                    const QString& nome = QString(),
                                                    const QString& tipo = QStringLiteral("FII"));
+
+// The pieces of a chart answer, read without the network (the fetches above
+// go through them). Whatever is missing, of another type or not a finite
+// number is left out; nothing here throws.
+// The first element of chart.result, or an empty object when there is none.
+QJsonObject elemento_grafico(const QJsonDocument& doc);
+// meta's regularMarketPrice, else previousClose, else chartPreviousClose; a
+// zero counts as no price.
+std::optional<double> preco_do_elemento(const QJsonObject& elemento);
+// meta.currency as served, trimmed.
+QString moeda_do_elemento(const QJsonObject& elemento);
+// Daily closes: the timestamps paired with the first quote's closes, nulls and
+// timestamps outside the calendar skipped.
+std::vector<std::pair<QDate, double>> fechamentos_do_elemento(const QJsonObject& elemento);
+// events.dividends with a date and an amount above zero, oldest first.
+std::vector<std::pair<QDate, double>> dividendos_do_elemento(const QJsonObject& elemento);
 
 // Of (day, value) pairs, the one whose day is nearest to `alvo` in whole days;
 // the earlier of two equally near. Nothing for no pairs.

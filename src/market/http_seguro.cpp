@@ -214,8 +214,12 @@ QByteArray http_get_bytes(const ServicosMercado& servicos, const QString& url, c
 }
 
 QJsonDocument http_get_json(const ServicosMercado& servicos, const QString& url, int timeout, int prazo_total) {
-    const QByteArray bytes =
-        http_get_bytes(servicos, url, "application/json,text/plain,*/*", LIMITE_JSON_BYTES, timeout, prazo_total);
+    return json_da_resposta(
+        http_get_bytes(servicos, url, "application/json,text/plain,*/*", LIMITE_JSON_BYTES, timeout, prazo_total),
+        url);
+}
+
+QJsonDocument json_da_resposta(const QByteArray& bytes, const QString& url) {
     // Invalid bytes are dropped rather than failing the whole answer: a
     // stray byte in a company name must not cost the quote beside it.
     QString texto = QString::fromUtf8(bytes);

@@ -51,6 +51,10 @@ ContextoTls ssl_contexto_seguro(const ServicosMercado& servicos);
 // `prazo_total` 0 means prazo_total_padrao(timeout).
 QJsonDocument http_get_json(const ServicosMercado& servicos, const QString& url, int timeout = 12, int prazo_total = 0);
 
+// The bytes of an answer parsed as http_get_json parses them; throws ErroRede
+// naming the host of `url` when they are not JSON.
+QJsonDocument json_da_resposta(const QByteArray& bytes, const QString& url);
+
 // The body as text: UTF-8 (a byte-order mark removed) when valid, else
 // Latin-1. At most 64 MiB.
 QString http_get_text(const ServicosMercado& servicos, const QString& url, int timeout = 18, int prazo_total = 0);
