@@ -103,14 +103,25 @@ void transferencia(Banco& b) {
     b.transferir_saldo(origem, destino, 250.75, QStringLiteral("Acerto do mês"));
 }
 
+// The same transfer as two commits: the debit alone, then the credit with its
+// ledger entry. A kill between them leaves money taken from one account and
+// never given to the other, with no entry explaining it. (somar_saldo refuses a
+// negative amount, so the debit is a plain statement.)
 void transferencia_em_dois_commits(Banco& b) {
     const auto [origem, destino] = duas_contas(b);
     db::Conexao& c = AcessoDiretoBanco::conexao(b);
-    for (const auto& [conta, valor] : {std::pair{origem, -250.75}, std::pair{destino, 250.75}}) {
+    const QString sql = QStringLiteral("UPDATE saldos SET valor = valor + ? WHERE nome = ?");
+    {
         db::Transacao t(c);
-        b.somar_saldo(conta, valor);
+        c.executar(sql, {-250.75, origem});
         t.confirmar();
     }
+    db::Transacao t(c);
+    c.executar(sql, {250.75, destino});
+    b.registrar_movimentacao(QStringLiteral("Transferência entre contas"),
+                             QStringLiteral("Transferência de ") + origem + QStringLiteral(" para ") + destino, 250.75,
+                             origem, destino, QString(), QStringLiteral("Acerto do mês"));
+    t.confirmar();
 }
 
 void status_em_lote(Banco& b) {
@@ -123,7 +134,8 @@ void status_em_lote(Banco& b) {
 
 void exclusao(Banco& b) {
     // A row near the start, so that most of the table moves down by one.
-    const qint64 n = AcessoDiretoBanco::conexao(b).escalar(QStringLiteral("SELECT count(*) FROM despesas")).toLongLong();
+    const qint64 n =
+        AcessoDiretoBanco::conexao(b).escalar(QStringLiteral("SELECT count(*) FROM despesas")).toLongLong();
     b.excluir_despesa(n / 3);
 }
 
@@ -131,9 +143,10 @@ void resgate_fifo(Banco& b) {
     // The position with the most lots, so the redemption walks several.
     std::map<QString, std::pair<int, qint64>> posicoes;
     for (const db::Linha& l : b.listar_investimentos()) {
-        const QString chave = normalizar_texto_busca(l.texto(QStringLiteral("tipo"))) + u'|' +
-                              l.texto(QStringLiteral("ticker")).toUpper() + u'|' +
-                              (l.texto(QStringLiteral("ticker")).isEmpty() ? l.texto(QStringLiteral("nome")) : QString());
+        const QString chave =
+            normalizar_texto_busca(l.texto(QStringLiteral("tipo"))) + u'|' +
+            l.texto(QStringLiteral("ticker")).toUpper() + u'|' +
+            (l.texto(QStringLiteral("ticker")).isEmpty() ? l.texto(QStringLiteral("nome")) : QString());
         auto& p = posicoes[chave];
         if (p.first++ == 0) p.second = l.inteiro(QStringLiteral("id"));
     }
@@ -185,16 +198,15 @@ void preparar_arquivo_antigo(const QString& pasta) {
         "INSERT INTO historico VALUES ('2020-01-01', 1, 2, -1);"));
     static const char* const status[] = {"Paga", "Quitada", "Parcial", "Atrasada", "", "Pendente", "Não vou pagar"};
     db::Transacao t(c);
-    db::Comando inserir = c.preparar(
-        QStringLiteral("INSERT INTO despesas (nome, categoria, valor_total, valor_pago, vencimento, status, "
-                       "prioridade, cartao_nome) VALUES (?, ?, ?, ?, ?, ?, 'Média', ?)"));
+    db::Comando inserir =
+        c.preparar(QStringLiteral("INSERT INTO despesas (nome, categoria, valor_total, valor_pago, vencimento, status, "
+                                  "prioridade, cartao_nome) VALUES (?, ?, ?, ?, ?, ?, 'Média', ?)"));
     for (int i = 0; i < 8000; ++i) {
         inserir.reiniciar();
-        inserir.vincular_todos({QStringLiteral("Conta %1").arg(i), i % 4 == 0 ? QStringLiteral("Cartão") : "Boleto",
-                                10.0 + i % 500, 0.0,
-                                QStringLiteral("20%1-%2-15").arg(20 + i % 6).arg(1 + i % 12, 2, 10, QLatin1Char('0')),
-                                QString::fromUtf8(status[i % 7]),
-                                i % 4 == 0 ? QStringLiteral("Nubank Roxinho") : QString()});
+        inserir.vincular_todos(
+            {QStringLiteral("Conta %1").arg(i), i % 4 == 0 ? QStringLiteral("Cartão") : "Boleto", 10.0 + i % 500, 0.0,
+             QStringLiteral("20%1-%2-15").arg(20 + i % 6).arg(1 + i % 12, 2, 10, QLatin1Char('0')),
+             QString::fromUtf8(status[i % 7]), i % 4 == 0 ? QStringLiteral("Nubank Roxinho") : QString()});
         inserir.executar();
     }
     t.confirmar();
@@ -231,8 +243,9 @@ const std::vector<Operacao>& operacoes() {
 }
 
 const Operacao& operacao_em_dois_commits() {
-    static const Operacao op = {QStringLiteral("transferencia_em_dois_commits"), {FINANCEIRO}, true, false,
-                                preparar_demo, no_banco(transferencia_em_dois_commits)};
+    static const Operacao op = {
+        QStringLiteral("transferencia_em_dois_commits"), {FINANCEIRO}, true, false, preparar_demo,
+        no_banco(transferencia_em_dois_commits)};
     return op;
 }
 

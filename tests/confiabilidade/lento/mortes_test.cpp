@@ -93,7 +93,9 @@ protected:
         EXPECT_TRUE(falhas.isEmpty()) << falhas.join(u'\n').toStdString();
         EXPECT_EQ(inteira.status, 0) << inteira.erros.toStdString();
         EXPECT_GT(inteira.passos, 0) << "a operação não gravou nada";
-        if (!op.na_abertura) EXPECT_FALSE(antes == depois) << "a operação não mudou nada";
+        if (!op.na_abertura) {
+            EXPECT_FALSE(antes == depois) << "a operação não mudou nada";
+        }
         if (::testing::Test::HasFailure()) return {};
 
         std::mt19937 sorteio(20260620u ^ static_cast<unsigned>(qHash(op.nome)));
@@ -134,24 +136,21 @@ protected:
                 const auto& t = agora.front().tabelas;
                 const auto& a = antes.front().tabelas;
                 const bool saldos_iguais = t.at(QStringLiteral("saldos")) == a.at(QStringLiteral("saldos"));
-                const bool razao_igual =
-                    t.at(QStringLiteral("movimentacoes")) == a.at(QStringLiteral("movimentacoes"));
+                const bool razao_igual = t.at(QStringLiteral("movimentacoes")) == a.at(QStringLiteral("movimentacoes"));
                 if (saldos_iguais != razao_igual) f << QStringLiteral("saldos e movimentações discordam");
             }
             if (!f.isEmpty()) {
                 ++c.inconsistentes;
                 relatos << QStringLiteral("morte %1 %2: %3")
                                .arg(i)
-                               .arg(opcoes.morrer_no_passo
-                                        ? QStringLiteral("no passo %1").arg(*opcoes.morrer_no_passo)
-                                        : QStringLiteral("após %1 us").arg(*opcoes.matar_apos_us),
+                               .arg(opcoes.morrer_no_passo ? QStringLiteral("no passo %1").arg(*opcoes.morrer_no_passo)
+                                                           : QStringLiteral("após %1 us").arg(*opcoes.matar_apos_us),
                                     f.join(QStringLiteral("; ")));
             }
         }
-        std::cout << "[mortes] " << op.nome.toStdString() << ": " << c.mortes << " mortes, "
-                  << c.dentro_de_gravacao << " dentro de uma gravação, " << c.inconsistentes
-                  << " arquivos inconsistentes (" << inteira.passos << " passos de disco, "
-                  << inteira.segundos_ate_fim * 1000 << " ms)\n";
+        std::cout << "[mortes] " << op.nome.toStdString() << ": " << c.mortes << " mortes, " << c.dentro_de_gravacao
+                  << " dentro de uma gravação, " << c.inconsistentes << " arquivos inconsistentes (" << inteira.passos
+                  << " passos de disco, " << inteira.segundos_ate_fim * 1000 << " ms)\n";
         return c;
     }
 
@@ -177,7 +176,7 @@ TEST_P(Mortes, ProximaAberturaTemTudoOuNada) {
 // The same kills on a transfer written as two commits must find files with
 // money taken from one account and never given to the other: otherwise the
 // checks above could pass without looking.
-TEST_F(MortesBase, DISABLED_OperacaoEmDoisCommitsEhPega) {
+TEST_F(MortesBase, OperacaoEmDoisCommitsEhPega) {
     QStringList relatos;
     const Contagem c = matar(operacao_em_dois_commits(), 24, relatos);
     EXPECT_GT(c.inconsistentes, 0);
