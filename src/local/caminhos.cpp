@@ -72,7 +72,7 @@ void inicializar_caminhos(const QString& pasta_app) {
     if (!pasta_app.isEmpty())
         base = QDir(pasta_app).absolutePath();
     else if (QCoreApplication::instance())
-        base = QCoreApplication::applicationDirPath();
+        base = pasta_recursos_do_executavel(QCoreApplication::applicationDirPath());
     else
         base = QDir::currentPath();
 
@@ -83,6 +83,17 @@ void inicializar_caminhos(const QString& pasta_app) {
     g_raizes.base = QDir::cleanPath(base);
     g_raizes.dados = dados;
     g_raizes.prontas = true;
+}
+
+QString pasta_recursos_do_executavel(const QString& pasta_executavel) {
+    const QString ao_lado = QDir::cleanPath(pasta_executavel);
+    const auto tem_assets = [](const QString& pasta) {
+        return QFileInfo(juntar(pasta, QStringLiteral("assets"))).isDir();
+    };
+    if (tem_assets(ao_lado)) return ao_lado;
+    const QString instalada = juntar(ao_lado, QStringLiteral("../share/ourivel"));
+    if (tem_assets(instalada)) return instalada;
+    return ao_lado;
 }
 
 QString pasta_do_app() {

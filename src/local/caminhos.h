@@ -11,8 +11,16 @@ extern const QString APP_TITLE;    // "Ourivel - Controle Financeiro Offline"
 extern const QString APP_VERSION;  // "2.0 BETA"
 
 // Recomputes BASE_DIR and DATA_DIR (and everything under them). `pasta_app`
-// empty means the executable's folder.
+// empty means the folder pasta_recursos_do_executavel finds for the executable.
 void inicializar_caminhos(const QString& pasta_app = QString());
+
+// The application folder of a program whose executable lies in
+// `pasta_executavel`: that folder when it holds `assets` (the build tree, a
+// folder copied by hand); else, for an installed program (<prefix>/bin beside
+// <prefix>/share), <prefix>/share/ourivel when that holds `assets`; else the
+// executable's folder again, where the missing assets only cost pictures and
+// sounds.
+QString pasta_recursos_do_executavel(const QString& pasta_executavel);
 
 QString pasta_do_app();     // BASE_DIR
 QString pasta_dados_app();  // DATA_DIR: $APPDATA/Ourivel, else ~/.ourivel

@@ -107,6 +107,41 @@ TEST_F(CaminhosTest, ArquivosDoAplicativoFicamNaPastaDoApp) {
     EXPECT_EQ(error_sound(), app() + QStringLiteral("/assets/error.mp3"));
 }
 
+TEST_F(CaminhosTest, ProgramaInstaladoAchaOsRecursosEmShare) {
+    // A prefix with bin/ourivel: the folders (and files) each case creates under it.
+    const QString prefixo = raiz.filePath(QStringLiteral("prefixo"));
+    const QString bin = prefixo + QStringLiteral("/bin");
+    const QString share = prefixo + QStringLiteral("/share/ourivel");
+    const struct {
+        const char* nome;
+        QStringList pastas;
+        QString arquivo;
+        QString esperado;
+    } casos[] = {
+        {"assets ao lado do executável", {QStringLiteral("bin/assets")}, QString(), bin},
+        {"instalado: assets em share/ourivel", {QStringLiteral("share/ourivel/assets")}, QString(), share},
+        {"os dois: valem os de ao lado",
+         {QStringLiteral("bin/assets"), QStringLiteral("share/ourivel/assets")},
+         QString(),
+         bin},
+        {"share/ourivel sem assets", {QStringLiteral("share/ourivel")}, QString(), bin},
+        {"assets em share é um arquivo",
+         {QStringLiteral("share/ourivel")},
+         QStringLiteral("share/ourivel/assets"),
+         bin},
+        {"nada: a pasta do executável", {}, QString(), bin},
+    };
+    for (const auto& caso : casos) {
+        QDir(prefixo).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(bin)) << caso.nome;
+        for (const QString& pasta : caso.pastas) ASSERT_TRUE(QDir().mkpath(prefixo + QLatin1Char('/') + pasta));
+        if (!caso.arquivo.isEmpty()) ASSERT_TRUE(criar_arquivo(prefixo + QLatin1Char('/') + caso.arquivo));
+
+        EXPECT_EQ(pasta_recursos_do_executavel(bin), caso.esperado) << caso.nome;
+        EXPECT_EQ(pasta_recursos_do_executavel(bin + QLatin1Char('/')), caso.esperado) << caso.nome << " (barra final)";
+    }
+}
+
 TEST_F(CaminhosTest, LimparNomeArquivo) {
     const struct {
         const char* nome;
