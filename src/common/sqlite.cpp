@@ -445,8 +445,10 @@ Linha Comando::linha() const {
 
 // ---- Conexao ----
 
-Conexao::Conexao(const QString& caminho) : m_caminho(caminho) {
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+Conexao::Conexao(const QString& caminho, Modo modo) : m_caminho(caminho) {
+    const bool leitura = modo == Modo::leitura;
+    const int flags = (leitura ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                      SQLITE_OPEN_NOMUTEX;
     const int aberto = sqlite3_open_v2(caminho.toUtf8().constData(), &m_db, flags, nullptr);
     if (aberto != SQLITE_OK) {
         const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("sem memória");
@@ -456,7 +458,7 @@ Conexao::Conexao(const QString& caminho) : m_caminho(caminho) {
     }
     sqlite3_busy_timeout(m_db, espera_por_trava_ms());
     sqlite3_extended_result_codes(m_db, 0);
-    if (sqlite3_db_readonly(m_db, "main") == 1) {
+    if (!leitura && sqlite3_db_readonly(m_db, "main") == 1) {
         sqlite3_close(m_db);
         m_db = nullptr;
         throw erro_do_motor(SQLITE_READONLY, QStringLiteral("abrir %1: só pode ser aberto para leitura").arg(caminho));
@@ -565,6 +567,19 @@ void Transacao::confirmar() {
         m_conexao.executar_script(QStringLiteral("RELEASE ") + m_savepoint);
     m_ativa = false;
     --m_conexao.m_profundidade;
+}
+
+void copiar_conteudo(Conexao& origem, Conexao& destino) {
+    sqlite3_backup* backup = sqlite3_backup_init(destino.bruto(), "main", origem.bruto(), "main");
+    if (!backup) falhar(destino.bruto(), QStringLiteral("copiar"));
+    const int passo = sqlite3_backup_step(backup, -1);
+    // finish gives the step's own error; the destination's message says more.
+    const int fim = sqlite3_backup_finish(backup);
+    if (passo != SQLITE_DONE || fim != SQLITE_OK) {
+        const int codigo = passo != SQLITE_DONE ? passo : fim;
+        falhar_com(destino.bruto(), codigo, QStringLiteral("copiar %1").arg(origem.caminho()),
+                   QString::fromUtf8(sqlite3_errmsg(destino.bruto())));
+    }
 }
 
 Transacao::~Transacao() {

@@ -157,11 +157,16 @@ private:
 // times for every cell read.
 class Conexao {
 public:
+    enum class Modo { gravacao, leitura };
     // Opens, creating the file when missing. Fails (ErroBanco) when the file is
     // not a database, is locked beyond the wait (espera_por_trava_ms), or can
     // only be opened read-only: a store that silently cannot write would lose
     // the user's changes.
-    explicit Conexao(const QString& caminho);
+    //
+    // Modo::leitura opens an existing file for reading only, never creating or
+    // changing it (checking and counting a copy leaves it exactly as it was);
+    // a missing file fails.
+    explicit Conexao(const QString& caminho, Modo modo = Modo::gravacao);
     ~Conexao();
     Conexao(const Conexao&) = delete;
     Conexao& operator=(const Conexao&) = delete;
@@ -197,6 +202,12 @@ private:
     int m_proximo_savepoint = 0;
     bool m_texto_utf8 = true;
 };
+
+// Copies the whole database of `origem` over that of `destino` through the
+// engine's backup interface, in one step under one read lock of the origin:
+// the result is one committed state of it, whatever other connections write.
+// Throws ErroBanco (a full disk, a read-only destination, a damaged origin).
+void copiar_conteudo(Conexao& origem, Conexao& destino);
 
 // Guards one unit of work. The outermost guard opens a transaction and commits
 // on confirmar(); a guard created while another is open joins it through a

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -359,6 +360,12 @@ public:
 
     // The file this store has open.
     const QString& caminho() const { return m_caminho; }
+
+    // `aviso` runs after every transaction this store's connection commits
+    // (banco_copias.cpp), on the thread that wrote and from inside the commit,
+    // so it may only take note: the main window posts itself a queued call to
+    // back the file up. Empty stops it.
+    void ao_gravar(std::function<void()> aviso);
 
     // ---- schema (banco_esquema.cpp) ----
     std::vector<QString> cols(const QString& tabela);
@@ -975,6 +982,8 @@ private:
     // opened on first use (empty when none can be opened or one core only).
     std::vector<db::Conexao*> conexoes_de_leitura();
 
+    // Declared before the connection, so that it outlives it.
+    std::function<void()> m_ao_gravar;
     QString m_caminho;
     db::Conexao m_conn;
     // From how many expenses on the listing reads the table with several
