@@ -4,6 +4,7 @@
 #include "importadores/inter_fatura_csv.h"
 #include "importadores/nubank_csv.h"
 #include "importadores/nubank_extrato_csv.h"
+#include "importadores/ofx.h"
 #include "importadores/porto_seguro_xlsx.h"
 
 #include <QDebug>
@@ -12,8 +13,12 @@ namespace ourivel::importadores {
 
 std::vector<Importador> importadores_na_ordem() {
     return {
-        nubank_csv::importador(),        nubank_extrato_csv::importador(), inter_fatura_csv::importador(),
-        porto_seguro_xlsx::importador(), generico_tabela::importador(),
+        nubank_csv::importador(),
+        nubank_extrato_csv::importador(),
+        inter_fatura_csv::importador(),
+        porto_seguro_xlsx::importador(),
+        ofx::importador(),
+        generico_tabela::importador(),
     };
 }
 

@@ -10,8 +10,8 @@
 namespace ourivel::importadores {
 
 // The dedicated importers in the order they are asked (Nubank invoice, Nubank
-// statement, Inter invoice, Porto Seguro workbook, ...), and last the generic
-// table importer, which claims no file and reads whatever none of the others
+// statement, Inter invoice, Porto Seguro workbook, OFX statements), and last
+// the generic table importer, which claims no file and reads whatever none of the others
 // recognised. An importer added later goes before that last entry.
 std::vector<Importador> importadores_na_ordem();
 

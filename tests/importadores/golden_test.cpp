@@ -111,3 +111,6 @@ TEST(Golden, FaturaInter) {
 TEST(Golden, TabelaGenerica) {
     verificar_pasta("generico_tabela");
 }
+TEST(Golden, Ofx) {
+    verificar_pasta("ofx");
+}
