@@ -14,6 +14,7 @@
 #include "ui/login_tempos.h"
 #include "ui/login_window.h"
 #include "ui/sons_qt.h"
+#include "ui/tutoriais.h"
 
 #include <QApplication>
 #include <QDir>
@@ -70,6 +71,8 @@ int main(int argc, char** argv) {
         ourivel::configurar_app_id_windows();
         // The look of every window.
         ourivel::aplicar_estilo_aplicacao(app);
+        // The update notes and the tutorials appear by themselves.
+        ourivel::instalar_tutoriais();
         // 5. The login window, which opens the users store (creating and
         //    migrating its tables): a locked, read-only or damaged file fails
         //    here into the crash file rather than into a login that cannot save.

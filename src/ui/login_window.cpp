@@ -4,6 +4,7 @@
 #include "common/erro.h"
 #include "local/caminhos.h"
 #include "startup/janelas/janelas.h"
+#include "ui/ajuda.h"
 #include "ui/construtores.h"
 #include "ui/estilo.h"
 #include "ui/login_tempos.h"
@@ -261,8 +262,7 @@ void LoginWindow::_preparar_login(const QString& nome_login) {
 }
 
 void LoginWindow::ajuda_uso() {
-    dialogos().informar(this, QStringLiteral("Ajuda e suporte"),
-                        QStringLiteral("A ajuda de uso do Ourivel chega numa próxima versão."));
+    abrir_janela_ajuda(this);
 }
 
 void LoginWindow::closeEvent(QCloseEvent* evento) {

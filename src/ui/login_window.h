@@ -72,8 +72,8 @@ public:
     DialogoPessoas* _popup_admin_gerenciar_pessoas(QWidget* win_pai, qint64 conta_id,
                                                    std::function<void()> callback_atualizar_lista);
 
-    // The help of the program comes in a later version; until then an
-    // information box says so.
+    // The help window of the program over this window (ui/ajuda.h); there
+    // "Repetir tutorial" only closes it.
     void ajuda_uso();
 
     // A labelled one-line field added to `parent`'s vertical layout. With a

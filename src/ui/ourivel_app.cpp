@@ -4,11 +4,13 @@
 #include "local/config_instalacao.h"
 #include "startup/janelas/janelas.h"
 #include "store/banco.h"
+#include "ui/ajuda.h"
 #include "ui/calendario.h"
 #include "ui/construtores.h"
 #include "ui/estilo.h"
 #include "ui/login_window.h"
 #include "ui/menu_usuario.h"
+#include "ui/notas_atualizacao.h"
 #include "ui/perfis.h"
 #include "ui/screens/tela_despesas.h"
 #include "ui/screens/tela_graficos.h"
@@ -20,6 +22,7 @@
 #include "ui/screens/tela_saldos.h"
 #include "ui/servicos.h"
 #include "ui/teclado.h"
+#include "ui/tutoriais.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -121,6 +124,7 @@ OurivelApp::OurivelApp(const RegistroAcesso& user, QWidget* parent) : QMainWindo
     definir_tela(QStringLiteral("Gráficos"), [this] { mostrar_graficos(*this); });
     definir_tela(QStringLiteral("Relatórios BETA"), [this] { mostrar_relatorios(*this); });
     definir_tela(QStringLiteral("Investimentos BETA"), [this] { mostrar_investimentos(*this); });
+    definir_acao(QStringLiteral("Ajuda"), [this] { abrir_janela_ajuda(this); });
     tela_inicio();
 
     m_timer_graficos = new QTimer(this);
@@ -133,7 +137,9 @@ OurivelApp::OurivelApp(const RegistroAcesso& user, QWidget* parent) : QMainWindo
 
 OurivelApp::~OurivelApp() = default;
 
-void OurivelApp::agendar_notas_e_tutorial() {}
+void OurivelApp::agendar_notas_e_tutorial() {
+    agendar_guias_ao_abrir(*this);
+}
 
 void OurivelApp::carregar_assets() {
     QPixmap logo;
@@ -237,8 +243,12 @@ void OurivelApp::montar_layout() {
     versao->setObjectName(QStringLiteral("botao_versao"));
     versao->setAutoDefault(false);
     versao->setFocusPolicy(Qt::NoFocus);
-    versao->setEnabled(false);
-    versao->setToolTip(QStringLiteral("As notas de atualização chegam numa próxima versão."));
+    versao->setCursor(Qt::PointingHandCursor);
+    versao->setToolTip(QStringLiteral("Notas da versão"));
+    connect(versao, &QPushButton::clicked, this, [this] {
+        click();
+        mostrar_notas_atualizacao(*this, false);
+    });
     r->addSpacing(4);
     r->addWidget(versao, 0, Qt::AlignLeft);
     v->addWidget(rodape);
@@ -515,11 +525,25 @@ void OurivelApp::definir_tela(const QString& entrada, std::function<void()> abri
     }
 }
 
+void OurivelApp::definir_acao(const QString& entrada, std::function<void()> acao) {
+    definir_tela(entrada, std::move(acao));
+    for (EntradaMenu& e : m_entradas)
+        if (e.texto == entrada) e.acao = true;
+}
+
 void OurivelApp::escolher_menu(const QString& texto) {
     auto it =
         std::find_if(m_entradas.begin(), m_entradas.end(), [&](const EntradaMenu& e) { return e.texto == texto; });
     if (it == m_entradas.end() || !it->abrir) return;
     click();
+    if (it->acao) {
+        try {
+            it->abrir();
+        } catch (...) {
+            mostrar_erro(this, mensagem_da_excecao(std::current_exception()));
+        }
+        return;
+    }
     m_animar_graficos = true;
     set_menu(texto);
     try {
@@ -535,7 +559,7 @@ void OurivelApp::escolher_menu(const QString& texto) {
 void OurivelApp::reconstruir_tela(const QString& entrada) {
     auto it =
         std::find_if(m_entradas.begin(), m_entradas.end(), [&](const EntradaMenu& e) { return e.texto == entrada; });
-    if (it == m_entradas.end() || !it->abrir) return;
+    if (it == m_entradas.end() || !it->abrir || it->acao) return;
     set_menu(entrada);
     try {
         it->abrir();

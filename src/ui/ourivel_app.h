@@ -119,6 +119,10 @@ public:
     // Gives a menu entry its screen (later screens register here); the entry
     // becomes enabled.
     void definir_tela(const QString& entrada, std::function<void()> abrir);
+    // Gives a menu entry an action that opens a window of its own ("Ajuda"):
+    // a choice plays the click and runs it, and the marked entry and the
+    // screen shown stay as they were.
+    void definir_acao(const QString& entrada, std::function<void()> acao);
     const std::vector<QPushButton*>& menu_botoes() const { return m_menu_botoes; }
     const QString& menu_ativo() const { return m_menu_ativo; }
 
@@ -154,14 +158,15 @@ private:
         QString texto;
         std::function<void()> abrir;
         QPushButton* botao = nullptr;
+        bool acao = false;
     };
 
     void carregar_assets();
     void montar_layout();
     void estilo_entrada_menu(QPushButton* b, bool ativa);
     void ajustar_fundo();
-    // Update notes (800 ms) and the first-run tutorial (1650 ms) are scheduled
-    // here once they exist; for now nothing.
+    // The update notes (800 ms) and the first-run tutorial (1650 ms), when
+    // the program turned its guides on (ui/tutoriais.h).
     void agendar_notas_e_tutorial();
     QWidget* cartao_usuario(QWidget* pai);
     void passo_faixa(QPointer<QWidget> faixa, QFrame* azul, QFrame* dourada, int token, int i);

@@ -216,15 +216,20 @@ TEST_F(JanelaLogin, MostrarExibeASenhaEOcultarOuOTempoMascaramDeNovo) {
     EXPECT_EQ(mostrar->text(), QStringLiteral("Mostrar"));
 }
 
-TEST_F(JanelaLogin, AjudaAvisaQueVemNumaProximaVersao) {
+TEST_F(JanelaLogin, AjudaESuporteEInterrogacaoAbremAJanelaDeAjuda) {
     LoginWindow* janela = abrir_login();
     for (const char* nome : {"botao_ajuda", "botao_interrogacao"}) {
         const std::size_t antes = servicos.dialogos->mostradas.size();
         clicar(janela, QString::fromLatin1(nome));
-        const auto novas = mostradas_desde(antes);
-        ASSERT_EQ(novas.size(), 1u) << nome;
-        EXPECT_EQ(novas[0].tipo, QStringLiteral("informar")) << nome;
-        EXPECT_EQ(novas[0].titulo, QStringLiteral("Ajuda e suporte")) << nome;
+        esvaziar();
+        QWidget* ajuda = janela_aberta(QStringLiteral("janela_ajuda"));
+        ASSERT_NE(ajuda, nullptr) << nome;
+        EXPECT_EQ(ajuda->windowTitle(), QStringLiteral("Ajuda - Ourivel")) << nome;
+        EXPECT_EQ(ajuda->parentWidget(), janela) << nome;
+        EXPECT_TRUE(mostradas_desde(antes).empty()) << nome;
+        QTest::keyClick(ajuda, Qt::Key_Escape);
+        esvaziar();
+        EXPECT_EQ(janela_aberta(QStringLiteral("janela_ajuda")), nullptr) << nome;
     }
 }
 
