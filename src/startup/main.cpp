@@ -10,6 +10,7 @@
 #include "startup/janelas/janelas.h"
 #include "startup/janelas/recursos_opcionais.h"
 #include "ui/aplicacao.h"
+#include "ui/copias_janela.h"
 #include "ui/estilo.h"
 #include "ui/login_tempos.h"
 #include "ui/login_window.h"
@@ -81,6 +82,9 @@ int main(int argc, char** argv) {
         arquivo_em_uso = ourivel::caminho_usuarios_db();
         auto* login = new ourivel::LoginWindow(true);
         arquivo_em_uso.clear();
+        // The users file is checked on a worker; a damaged one is told over
+        // the login window without holding it back.
+        ourivel::verificar_usuarios_ao_iniciar(login);
         // The sounds once the login window is on screen and its fade-in is
         // over: the media back-end's first set-up (in a fresh home folder it
         // builds GStreamer's plugin registry, up to a second or more) holds

@@ -291,6 +291,13 @@ std::vector<QDateTime> copias_mantidas(std::vector<QDateTime> momentos) {
         }
     };
     manter_por(DIAS_MANTIDOS, [](const QDate& d) { return d.toJulianDay(); });
+    // The newest day keeps every copy until a later day has one: the copy
+    // kept before a restore must outlive the closing copy of that same day,
+    // or the restore could not be undone.
+    for (const QDateTime& m : momentos) {
+        if (m.date() != momentos.front().date()) break;
+        mantidos.insert(m);
+    }
     // The Monday that starts the week names it.
     manter_por(SEMANAS_MANTIDAS, [](const QDate& d) { return d.addDays(1 - d.dayOfWeek()).toJulianDay(); });
     manter_por(MESES_MANTIDOS, [](const QDate& d) { return qint64(d.year()) * 12 + d.month(); });

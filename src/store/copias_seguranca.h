@@ -79,10 +79,10 @@ std::vector<CopiaSeguranca> listar_copias(const QString& arquivo_financeiro,
 // The newest copy that is fit to restore.
 std::optional<CopiaSeguranca> copia_boa_mais_recente(const std::vector<CopiaSeguranca>& copias);
 
-// Which of these moments a thinning at `agora` keeps: the newest copy of each
-// of the 7 latest days that have copies, of each of the 4 latest weeks
-// (Monday to Sunday) and of each of the 12 latest months. Pure; any order in,
-// the kept ones newest first.
+// Which of these moments the thinning keeps: the newest copy of each of the
+// 7 latest days that have copies, of each of the 4 latest weeks (Monday to
+// Sunday) and of each of the 12 latest months, and every copy of the latest
+// day. Pure; any order in, the kept ones newest first.
 std::vector<QDateTime> copias_mantidas(std::vector<QDateTime> momentos);
 // Deletes the copies of `arquivo_financeiro` in `pasta` that copias_mantidas
 // does not keep; returns the paths deleted. A file that cannot be deleted is

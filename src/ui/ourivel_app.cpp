@@ -7,6 +7,7 @@
 #include "ui/ajuda.h"
 #include "ui/calendario.h"
 #include "ui/construtores.h"
+#include "ui/copias_janela.h"
 #include "ui/estilo.h"
 #include "ui/login_window.h"
 #include "ui/menu_usuario.h"
@@ -90,6 +91,8 @@ OurivelApp::OurivelApp(const RegistroAcesso& user, QWidget* parent) : QMainWindo
     setWindowOpacity(0.0);
     configurar_icone_janela(this);
 
+    // Looked at before the store opens it: an empty file becomes a new store.
+    const bool arquivo_vazio = arquivo_financeiro_vazio(m_user.db_path);
     m_db = std::make_unique<Banco>(m_user.db_path);
     m_db->usuario_atual = !m_user.display_name.trimmed().isEmpty() ? m_user.display_name : m_user.username;
     try {
@@ -133,6 +136,7 @@ OurivelApp::OurivelApp(const RegistroAcesso& user, QWidget* parent) : QMainWindo
     m_timer_graficos->start(TEMPO_ANIMACAO_GRAFICOS);
     QTimer::singleShot(180, this, [this] { fade_in_janela(this, true); });
     agendar_notas_e_tutorial();
+    iniciar_copias(*this, arquivo_vazio);
 }
 
 OurivelApp::~OurivelApp() = default;
@@ -491,6 +495,8 @@ QWidget* OurivelApp::mostrar_menu_usuario(QWidget* anchor_widget) {
         {QStringLiteral("Trocar de perfil"), cor(COR_CARD_2), [this] { popup_trocar_perfil(*this); }, {}},
         {QStringLiteral("Exportar conta completa (.zip)"), cor(COR_CARD_2), [this] { exportar_conta_ovk(*this); }, {}},
         {QStringLiteral("Importar conta completa (.zip/.ovk)"), cor(COR_CARD_2), [this] { importar_conta_ovk(*this); },
+         {}},
+        {QStringLiteral("Restaurar cópia de segurança…"), cor(COR_CARD_2), [this] { abrir_restaurar_copias(*this); },
          {}},
         {QStringLiteral("Sair para login"), cor(COR_CARD_PREMIUM), [this] { sair_para_login(); }, {}},
         {QStringLiteral("Sair do app"), cor(COR_VERMELHO), [this] { close(); }, {}},
