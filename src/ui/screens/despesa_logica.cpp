@@ -1,5 +1,6 @@
 #include "ui/screens/despesa_logica.h"
 
+#include "common/boleto.h"
 #include "common/datas.h"
 #include "common/relogio.h"
 #include "common/valores.h"
@@ -237,8 +238,52 @@ QStringList opcoes_quem_pagou(const QStringList& guardados) {
 
 // ---- saving ----
 
+EfeitoLinhaDigitavel efeito_linha_digitavel(const QString& texto, bool terminou, const QString& nome_atual,
+                                            const QDate& hoje) {
+    EfeitoLinhaDigitavel e;
+    const ProgressoLinha progresso = progresso_linha_digitavel(texto);
+    if (progresso == ProgressoLinha::vazia) return e;
+    if (progresso == ProgressoLinha::incompleta && !terminou) {
+        e.linha = {QStringLiteral("%1 de %2 números.").arg(digitos_da_linha(texto)).arg(digitos_esperados(texto)),
+                   QStringLiteral("texto_fraco")};
+        return e;
+    }
+    LeituraBoleto b;
+    try {
+        b = ler_linha_digitavel(texto, hoje);
+    } catch (const Erro& erro) {
+        e.linha = {erro.mensagem(), QStringLiteral("vermelho")};
+        return e;
+    }
+    const QString valor = b.centavos ? dinheiro(static_cast<double>(*b.centavos) / 100.0) : QString();
+    if (b.centavos) e.total = centavos_no_campo(*b.centavos);
+    QString texto_linha;
+    if (b.tipo == TipoBoleto::bancario) {
+        const QString banco = b.nome_banco.isEmpty() ? QStringLiteral("do banco ") + b.banco : b.nome_banco;
+        texto_linha = QStringLiteral("Boleto ") + banco + QStringLiteral(": ") +
+                      (b.centavos ? valor : QStringLiteral("valor em aberto"));
+        if (!b.vencimento.isEmpty()) {
+            e.data = iso_para_br(b.vencimento);
+            texto_linha += QStringLiteral(", vence em ") + *e.data + QLatin1Char('.');
+        } else {
+            texto_linha += QStringLiteral(", sem vencimento na linha.");
+        }
+        if (nome_atual.trimmed().isEmpty() && !b.nome_banco.isEmpty()) e.nome = b.nome_banco;
+    } else {
+        // The bill's bar code has no standard place for its due date, and an
+        // index-valued one no amount in reais: the bill itself says them.
+        texto_linha = b.centavos ? QStringLiteral("Conta ou tributo: ") + valor +
+                                       QStringLiteral(". Confira o vencimento na conta.")
+                                 : QStringLiteral("Conta ou tributo: confira o valor e o vencimento na conta.");
+    }
+    e.linha = {texto_linha, QStringLiteral("verde")};
+    return e;
+}
+
 PlanoDespesa plano_salvar_despesa(const CamposDespesa& c, const std::optional<DespesaGuardada>& guardada,
                                   const std::function<std::optional<CartaoEscolha>(const QString&)>& cartao) {
+    // The line sits above every other field, so its refusal comes first.
+    if (!c.linha_digitavel.trimmed().isEmpty()) ler_linha_digitavel(c.linha_digitavel);
     const bool criando = !guardada;
     const bool categoria_cartao = eh_categoria_cartao(c.categoria);
     PlanoDespesa p;

@@ -2,6 +2,7 @@
 
 #include "store/banco.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -127,6 +128,8 @@ struct CamposDespesa {
     QString conta_vinculada;
     QString quem_pagou;
     bool confirmado = false;
+    // "Linha digitável (opcional)" as typed; only checked, never stored.
+    QString linha_digitavel;
 };
 
 // A new expense's fields: today's date, everything else as CamposDespesa.
@@ -139,6 +142,23 @@ DespesaGuardada despesa_guardada(const db::Linha& despesa);
 // The "Quem pagou?" choices: the stored texts and "Cartão", without blanks or
 // repeats, sorted.
 QStringList opcoes_quem_pagou(const QStringList& guardados);
+
+// ---- The boleto line ----
+
+// What the "Linha digitável (opcional)" field does as the person types or
+// pastes: the line under it and, once the line reads, what it puts into the
+// other fields (absent: leave that field alone).
+struct EfeitoLinhaDigitavel {
+    LinhaInformativa linha;
+    std::optional<QString> total;  // the amount as the total field shows it
+    std::optional<QString> data;   // the due date, DD/MM/YYYY
+    std::optional<QString> nome;   // a bank boleto's bank, for an empty name
+};
+// `terminou`: the person left the field, so a line still short is judged as
+// it stands; while typing, a short line only counts its digits. `nome_atual`
+// is the name field's text. `hoje` places the due factor (ler_linha_digitavel).
+EfeitoLinhaDigitavel efeito_linha_digitavel(const QString& texto, bool terminou, const QString& nome_atual,
+                                            const QDate& hoje);
 
 // ---- Saving ----
 
@@ -157,7 +177,8 @@ struct PlanoDespesa {
 
 // What the fields ask the store to do. `guardada` is the edited expense
 // (absent when creating); `cartao` finds a stored card by its exact name.
-// Throws Erro with the sentence for the person when the total, the date, the
+// Throws Erro with the sentence for the person when the boleto line is typed
+// and does not read (LINHA_DIGITAVEL_INVALIDA), when the total, the date, the
 // interest or the instalment count do not read, or when category "Cartão"
 // has no card.
 //

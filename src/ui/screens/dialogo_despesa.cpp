@@ -1,5 +1,6 @@
 #include "ui/screens/dialogo_despesa.h"
 
+#include "common/relogio.h"
 #include "common/valores.h"
 #include "store/colunas_banco.h"
 #include "ui/construtores.h"
@@ -27,7 +28,9 @@ namespace ourivel {
 namespace {
 
 constexpr int LARGURA = 1000;
-constexpr int ALTURA = 700;
+// Tall enough for every field, the boleto line's row included, without
+// scrolling; smaller windows scroll.
+constexpr int ALTURA = 730;
 // The pause after a key before the limit line reads the store again: short
 // enough that the line follows within 30 ms, long enough to join a burst.
 constexpr int ESPERA_LIMITE_MS = 12;
@@ -75,6 +78,21 @@ void DialogoDespesa::montar(const CamposDespesa& c) {
     v->setContentsMargins(0, 0, 6, 0);
     v->setSpacing(12);
     corpo()->addWidget(rolagem, 1);
+
+    // The boleto line first: pasting it fills the fields below. The line
+    // under it takes the width the field leaves, wrapping when it must.
+    auto* faixa_linha = new QWidget(conteudo);
+    auto* hl = new QHBoxLayout(faixa_linha);
+    hl->setContentsMargins(0, 0, 0, 0);
+    hl->setSpacing(14);
+    auto* campo_linha = new QWidget(faixa_linha);
+    m_linha = entry(campo_linha, QStringLiteral("Linha digitável (opcional)"), 0, 0, 50, false, c.linha_digitavel);
+    m_linha->setObjectName(QStringLiteral("campo_linha_digitavel"));
+    m_linha->setPlaceholderText(QStringLiteral("Cole os números do boleto ou da conta"));
+    hl->addWidget(campo_linha, 3);
+    m_info_linha = linha_informativa(faixa_linha, "linha_boleto");
+    hl->addWidget(m_info_linha, 2, Qt::AlignBottom);
+    v->addWidget(faixa_linha);
 
     // Name, category, total; status, date, card.
     auto* grade = new QWidget(conteudo);
@@ -216,6 +234,8 @@ void DialogoDespesa::montar(const CamposDespesa& c) {
     botoes->addWidget(salvar_b);
     corpo()->addLayout(botoes);
 
+    connect(m_linha, &QLineEdit::textChanged, this, [this] { linha_digitada(false); });
+    connect(m_linha, &QLineEdit::editingFinished, this, [this] { linha_digitada(true); });
     connect(m_nome, &QLineEdit::textChanged, this, [this] { seguir_cartoes(false); });
     connect(m_categoria, &QComboBox::currentTextChanged, this, [this] { categoria_mudou(); });
     connect(m_total, &QLineEdit::textChanged, this, [this] {
@@ -339,6 +359,16 @@ void DialogoDespesa::atualizar_ok() {
                                  m_guardada ? m_guardada->confirmado_em : QString()));
 }
 
+void DialogoDespesa::linha_digitada(bool terminou) {
+    const EfeitoLinhaDigitavel e = efeito_linha_digitavel(m_linha->text(), terminou, m_nome->text(), relogio::hoje());
+    mostrar_linha(m_info_linha, e.linha);
+    // Leaving the field only judges it: what it filled may have been edited since.
+    if (terminou) return;
+    if (e.nome) m_nome->setText(*e.nome);
+    if (e.total) m_total->setText(*e.total);
+    if (e.data) m_data->setText(*e.data);
+}
+
 void DialogoDespesa::recarregar_cartoes(const QString& escolhido) {
     m_cartoes = cartoes_escolha(m_db.listar_cartoes());
     m_nomes_cartoes.clear();
@@ -365,6 +395,7 @@ CamposDespesa DialogoDespesa::campos() const {
     c.conta_vinculada = m_conta->currentText();
     c.quem_pagou = m_quem->currentText();
     c.confirmado = m_ok->isChecked();
+    c.linha_digitavel = m_linha->text();
     return c;
 }
 

@@ -23,7 +23,13 @@ class OurivelApp;
 // due date (or, for a new card purchase, the purchase date), the card with the
 // live limit line and "+ Criar cartão", the daily interest, the formula with
 // its preview, the instalments with their estimate, the recurring mark, the
-// linked account, who paid and the OK mark.
+// linked account, who paid and the OK mark. Above them all, the optional
+// boleto line: as it is typed or pasted, a line that reads fills the total,
+// the due date when it carries one and, for a bank boleto, the bank's name
+// into an empty name; the line under it counts the digits, says what the
+// line holds, or gives the refusal once the line is as long as its kind's or
+// the person leaves the field. Saving with a line that does not read is
+// refused like any other field. The line itself is not stored.
 //
 // It reads the store only to show things (cards, limits, the formula's value,
 // the accounts and who-paid texts): "Salvar despesa" hands what the fields ask
@@ -33,7 +39,7 @@ class OurivelApp;
 // then brings the new card in. The limit line follows the typing through a
 // short timer, so a burst of keys costs one store read.
 //
-// objectNames: "campo_nome_despesa", "campo_categoria", "campo_valor_total",
+// objectNames: "campo_linha_digitavel", "linha_boleto", "campo_nome_despesa", "campo_categoria", "campo_valor_total",
 // "campo_status", "campo_data_despesa", "campo_cartao", "linha_limite",
 // "botao_criar_cartao", "campo_juros", "nota_juros", "campo_formula",
 // "previa_formula", "check_parcelado", "campo_parcelas", "linha_estimativa",
@@ -69,6 +75,9 @@ private:
     void parcelas_digitadas();
     void status_mudou();
     void atualizar_ok();
+    // The boleto line's effect; `terminou` when the person left the field,
+    // which only judges the line and fills nothing.
+    void linha_digitada(bool terminou);
     void _salvar();
     std::optional<CartaoEscolha> cartao_cadastrado(const QString& nome) const;
     bool categoria_cartao() const;
@@ -79,6 +88,8 @@ private:
     QStringList m_nomes_cartoes;
     ContextoFormulas m_contexto;
 
+    QLineEdit* m_linha = nullptr;
+    QLabel* m_info_linha = nullptr;
     QLineEdit* m_nome = nullptr;
     QComboBox* m_categoria = nullptr;
     QLineEdit* m_total = nullptr;
