@@ -10,6 +10,7 @@ PACOTES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   gstreamer1.0-plugins-good fonts-dejavu-core
   xvfb xauth x11-utils xdotool imagemagick poppler-utils python3-openpyxl openssl sqlite3
+  clang libclang-rt-14-dev
   dpkg-dev file desktop-file-utils
 )
 

@@ -25,4 +25,8 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOURIVEL_TSAN=ON -DO
 cmake --build build/tsan -j "$jobs" --target testes_tsan
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp" \
   ctest --test-dir build/tsan --output-on-failure -j "$jobs" --timeout 900
-echo "Todos os testes passaram (build normal, build com sanitizadores e build com ThreadSanitizer)."
+# A short run of every libFuzzer target (clang, address and undefined-behaviour
+# sanitizers), after replaying the crashes kept in fuzz/regressoes; a long run
+# by hand: bash fuzz/executar.sh <segundos por alvo>.
+bash fuzz/executar.sh 5
+echo "Todos os testes passaram (build normal, build com sanitizadores, build com ThreadSanitizer e fuzzing curto)."
