@@ -7,8 +7,16 @@
 #include "auth/colunas_usuarios.h"
 #include "common/erro.h"
 #include "common/valores.h"
+#include "local/arquivos.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
+
+#include <cstdio>
 
 namespace ourivel {
 
@@ -32,7 +40,89 @@ const QString SQL_CONTA =
 const QString MSG_CONTA_MUDOU = QStringLiteral(
     "Essa conta foi criada, apagada ou trocada em outra janela enquanto o backup era lido. Tente importar de novo.");
 
+// A package import replaces two files, this store and the account's finance
+// file, which no one commit covers. The note lives beside this store from
+// just before the finance file is renamed into place until the commit is
+// over; one left behind means the process died in between.
+QString caminho_nota(const QString& caminho_db) {
+    return caminho_db + QStringLiteral("-pacote");
+}
+
+class NotaPacote {
+public:
+    NotaPacote(const QString& caminho_db, const ContaPacote& conta) : m_caminho(caminho_nota(caminho_db)) {
+        QJsonArray pessoas;
+        // By password hash alone: each carries its own salt, and a person
+        // without an internal user name gets one drawn at the insert.
+        for (const AcessoPacote& a : conta.acessos) pessoas.append(a.password_hash);
+        const QJsonObject o{{QStringLiteral("conta"), conta.nome_login.trimmed()},
+                            {QStringLiteral("arquivo"), conta.db_path},
+                            {QStringLiteral("copia"), conta.copia_anterior},
+                            {QStringLiteral("acessos"), pessoas}};
+        if (!gravar_arquivo_atomico(m_caminho, QJsonDocument(o).toJson(QJsonDocument::Compact)))
+            throw Erro(
+                QStringLiteral("Não consegui gravar a nota de importação %1. Nada foi alterado.").arg(m_caminho));
+    }
+    ~NotaPacote() { QFile::remove(m_caminho); }
+    NotaPacote(const NotaPacote&) = delete;
+    NotaPacote& operator=(const NotaPacote&) = delete;
+
+private:
+    QString m_caminho;
+};
+
+// Copies `origem` over `destino` through a temporary file beside it, so the
+// destination is the old file or the whole copy.
+bool repor_arquivo(const QString& origem, const QString& destino) {
+    const QString temporario = destino + QStringLiteral(".repondo");
+    QFile::remove(temporario);
+    if (!QFile::copy(origem, temporario)) return false;
+    QFile::remove(destino + QStringLiteral("-journal"));
+    if (std::rename(QFile::encodeName(temporario).constData(), QFile::encodeName(destino).constData()) != 0) {
+        QFile::remove(temporario);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+void AuthManager::_retomar_pacote_interrompido() {
+    const QString nota = caminho_nota(m_conn.caminho());
+    if (!QFileInfo::exists(nota)) return;
+    try {
+        // Under the write lock: an import of another window holds it until its
+        // commit, and its note is then no sign of an interrupted one.
+        db::Transacao t(m_conn);
+        QFile f(nota);
+        if (!f.open(QIODevice::ReadOnly)) return;  // that import just ended
+        const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
+        f.close();
+        const QString arquivo = o.value(QStringLiteral("arquivo")).toString();
+        const QString copia = o.value(QStringLiteral("copia")).toString();
+        QSet<QString> escritas;
+        for (const QJsonValue& v : o.value(QStringLiteral("acessos")).toArray()) escritas.insert(v.toString());
+        QSet<QString> aqui;
+        const std::optional<RegistroConta> conta = conta_por_nome_login(o.value(QStringLiteral("conta")).toString());
+        if (conta)
+            for (const db::Linha& a :
+                 m_conn.consultar(QStringLiteral("SELECT password_hash FROM acessos WHERE conta_id = ?"), {conta->id}))
+                aqui.insert(a.texto(col_acessos::PASSWORD_HASH));
+        const bool confirmada = conta && conta->db_path == arquivo && aqui == escritas;
+        if (!confirmada && !arquivo.isEmpty()) {
+            const bool reposto = copia.isEmpty() ? (QFile::remove(arquivo) || !QFileInfo::exists(arquivo))
+                                                 : repor_arquivo(copia, arquivo);
+            if (!reposto)
+                qWarning("Ourivel: importação de conta interrompida: não consegui repor %s a partir de %s",
+                         qUtf8Printable(arquivo), qUtf8Printable(copia));
+        }
+        QFile::remove(nota);
+        t.confirmar();
+    } catch (const Erro& e) {
+        // The login must still open; the note stays for the next opening.
+        qWarning("Ourivel: importação de conta interrompida não retomada: %s", e.what());
+    }
+}
 
 std::optional<RegistroConta> AuthManager::obter_conta(qint64 conta_id) {
     const std::optional<db::Linha> l = m_conn.consultar_um(SQL_CONTA, {conta_id});
@@ -112,6 +202,7 @@ qint64 AuthManager::gravar_conta_de_pacote(const ContaPacote& conta, const std::
             {conta_id, a.username.isEmpty() ? _gerar_username_interno() : a.username, a.nome_identificacao, a.salt,
              a.password_hash, a.criado_em.isEmpty() ? agora : a.criado_em});
     }
+    const NotaPacote nota(m_conn.caminho(), conta);
     if (antes_de_confirmar) antes_de_confirmar();
     t.confirmar();
     return conta_id;

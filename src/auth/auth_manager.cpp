@@ -103,10 +103,12 @@ QString caminho_com_pasta(const QString& caminho) {
 
 AuthManager::AuthManager() : m_conn(caminho_com_pasta(caminho_usuarios_db())) {
     criar_tabelas();
+    _retomar_pacote_interrompido();
 }
 
 AuthManager::AuthManager(const QString& caminho_db) : m_conn(caminho_db) {
     criar_tabelas();
+    _retomar_pacote_interrompido();
 }
 
 void AuthManager::criar_tabelas() {

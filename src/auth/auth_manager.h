@@ -81,6 +81,9 @@ struct ContaPacote {
     // The account of this computer the package replaces (the one whose name is
     // the package's, in full lower case); absent for an account new here.
     std::optional<qint64> conta_substituida;
+    // The copy the caller kept of the finance file that the hook of
+    // gravar_conta_de_pacote replaces; empty when there was no file.
+    QString copia_anterior;
 };
 
 class AuthManager {
@@ -225,6 +228,11 @@ public:
     // statement succeeded and before the commit (the caller puts the finance
     // file in place there); when it throws, nothing is committed. Returns the
     // account id. The caller checks who may replace an account.
+    // While the hook runs and until the commit, a note beside this file names
+    // the finance file, its copy_anterior and the people written: a process
+    // killed in between leaves the note, and the next opening of the users
+    // store (either constructor) puts the previous finance file back (or
+    // removes the new one, when there was none) unless the commit happened.
     qint64 gravar_conta_de_pacote(const ContaPacote& conta, const std::function<void()>& antes_de_confirmar);
 
 private:
@@ -247,6 +255,8 @@ private:
     RegistroAcesso _concluir_login(const db::Linha& acesso, const QString& senha, bool precisa_rehash);
     std::optional<RegistroAcesso> _registro_por_username(const QString& username);
     static QString _novo_salt();
+    // The opening's half of gravar_conta_de_pacote's note (acessos_pacote.cpp).
+    void _retomar_pacote_interrompido();
 
     db::Conexao m_conn;
 };

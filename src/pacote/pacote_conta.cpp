@@ -384,6 +384,7 @@ qint64 importar_conta(AuthManager& auth, PacoteConta& pacote, const RegistroAces
     auth.verificar_conta_de_pacote(conta);
 
     const QString copia = s.arquivo_local_existe ? guardar_copia(s.arquivo_local) : QString();
+    conta.copia_anterior = copia;
     bool no_lugar = false;
     qint64 conta_id = 0;
     try {

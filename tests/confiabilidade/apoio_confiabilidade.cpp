@@ -10,12 +10,12 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <chrono>
 #include <thread>
@@ -29,10 +29,14 @@ namespace {
 // Columns whose values a run draws at random, by table.
 bool coluna_sorteada(const QString& tabela, const QString& coluna) {
     static const QSet<QString> sorteadas = {
-        QStringLiteral("despesas.grupo_parcelamento"), QStringLiteral("usuarios.username"),
-        QStringLiteral("usuarios.salt"),               QStringLiteral("usuarios.password_hash"),
-        QStringLiteral("acessos.username"),            QStringLiteral("acessos.salt"),
-        QStringLiteral("acessos.password_hash"),       QStringLiteral("recuperacao.username"),
+        QStringLiteral("despesas.grupo_parcelamento"),
+        QStringLiteral("usuarios.username"),
+        QStringLiteral("usuarios.salt"),
+        QStringLiteral("usuarios.password_hash"),
+        QStringLiteral("acessos.username"),
+        QStringLiteral("acessos.salt"),
+        QStringLiteral("acessos.password_hash"),
+        QStringLiteral("recuperacao.username"),
     };
     return sorteadas.contains(tabela + u'.' + coluna);
 }
@@ -68,8 +72,7 @@ Retrato retratar(const QString& caminho) {
     db::Conexao c(caminho);
     Retrato r;
     QHash<QString, QString> sorteios;
-    const auto nomes = c.consultar(QStringLiteral(
-        "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+    const auto nomes = c.consultar(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
     for (const db::Linha& n : nomes) {
         const QString tabela = n.texto(QStringLiteral("name"));
         const std::vector<QString> colunas = c.colunas(tabela);
@@ -108,15 +111,15 @@ QStringList invariantes_financeiro(const QString& caminho) {
                            "FROM %1")
                 .arg(tabela));
         const qint64 n = d->inteiro(QStringLiteral("n"));
-        if (d->inteiro(QStringLiteral("menor")) != 1 && n > 0) falhas << tabela + QStringLiteral(": ids não começam em 1");
+        if (d->inteiro(QStringLiteral("menor")) != 1 && n > 0)
+            falhas << tabela + QStringLiteral(": ids não começam em 1");
         if (d->inteiro(QStringLiteral("maior")) != n)
             falhas << QStringLiteral("%1: %2 linhas com id maior %3").arg(tabela).arg(n).arg(d->inteiro("maior"));
         const QVariant seq = c.escalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {tabela});
         if (seq.isValid() && seq.toLongLong() != n)
             falhas << QStringLiteral("%1: autoincremento em %2 com %3 linhas").arg(tabela).arg(seq.toLongLong()).arg(n);
     }
-    if (c.tabela_existe(QStringLiteral("despesas")) &&
-        c.colunas(QStringLiteral("despesas")).size() > 20) {
+    if (c.tabela_existe(QStringLiteral("despesas")) && c.colunas(QStringLiteral("despesas")).size() > 20) {
         const auto series = c.consultar(QStringLiteral(
             "SELECT grupo_parcelamento AS g, count(*) AS n, count(DISTINCT parcela_atual) AS distintas, "
             "min(parcela_atual) AS menor, max(parcela_atual) AS maior, min(parcelas_total) AS t1, "
@@ -124,7 +127,10 @@ QStringList invariantes_financeiro(const QString& caminho) {
             "GROUP BY grupo_parcelamento"));
         for (const db::Linha& s : series) {
             const qint64 total = s.inteiro(QStringLiteral("t1"));
-            if (s.inteiro(QStringLiteral("t2")) != total || s.inteiro(QStringLiteral("n")) != total ||
+            // Two purchases of one shop with as many instalments on one card
+            // share the series key, so a number may appear more than once;
+            // none may be missing.
+            if (s.inteiro(QStringLiteral("t2")) != total || s.inteiro(QStringLiteral("n")) < total ||
                 s.inteiro(QStringLiteral("distintas")) != total || s.inteiro(QStringLiteral("menor")) != 1 ||
                 s.inteiro(QStringLiteral("maior")) != total)
                 falhas << QStringLiteral("série %1 incompleta: %2 linhas de %3")
@@ -153,19 +159,33 @@ QStringList invariantes_usuarios(const QString& caminho) {
     return falhas;
 }
 
+namespace {
+
+void copiar_arvore(const QString& de, const QString& para) {
+    QDir().mkpath(para);
+    for (const QFileInfo& f : QDir(de).entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString destino = para + u'/' + f.fileName();
+        if (f.isDir())
+            copiar_arvore(f.filePath(), destino);
+        else
+            QFile::copy(f.filePath(), destino);
+    }
+}
+
+}  // namespace
+
 void copiar_pasta(const QString& de, const QString& para) {
     QDir(para).removeRecursively();
-    QDir().mkpath(para);
-    for (const QFileInfo& f : QDir(de).entryInfoList(QDir::Files | QDir::Hidden))
-        QFile::copy(f.filePath(), para + u'/' + f.fileName());
+    copiar_arvore(de, para);
 }
 
 bool frase_em_portugues(const QString& texto) {
     const QString t = texto.trimmed();
     if (t.isEmpty() || !(t.endsWith(u'.') || t.endsWith(u'!') || t.endsWith(u'?'))) return false;
-    static const QRegularExpression ingles(QStringLiteral(
-        "\\b(database|locked|busy|error|failed|sqlite|constraint|disk I/O|unable|cannot|no such|syntax)\\b"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression ingles(
+        QStringLiteral(
+            "\\b(database|locked|busy|error|failed|sqlite|constraint|disk I/O|unable|cannot|no such|syntax)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
     return !ingles.match(t).hasMatch();
 }
 

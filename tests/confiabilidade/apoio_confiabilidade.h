@@ -32,14 +32,14 @@ Retrato retratar(const QString& caminho);
 
 // The rules a finance file keeps whatever happened to the process that wrote
 // it: the engine's integrity check, expense, card and lot ids dense 1..n with
-// the autoincrement at n, and every instalment series whole (one row for each
+// the autoincrement at n, and every instalment series whole (a row for each
 // number 1..total, all with the same total). Empty when all hold.
 QStringList invariantes_financeiro(const QString& caminho);
 // The users store: the integrity check, every person in an account that
 // exists, no account beyond its people limit.
 QStringList invariantes_usuarios(const QString& caminho);
 
-// Copies the files of a folder (not its subfolders) into another, emptied first.
+// Copies a folder with its subfolders into another, emptied first.
 void copiar_pasta(const QString& de, const QString& para);
 
 // One run of the helper program.

@@ -6,12 +6,18 @@
 #include "common/sqlite.h"
 #include "common/valores.h"
 #include "demo/dados_demo.h"
+#include "importacao/arquivos_sinteticos.h"
+#include "importadores/nubank_csv.h"
 #include "local/caminhos.h"
+#include "pacote/pacote_conta.h"
+#include "planilha_ourivel/planilha_sintetica.h"
+#include "reports/reimportacao_planilha.h"
 #include "store/acesso_direto.h"
 #include "store/banco.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -212,6 +218,105 @@ void preparar_arquivo_antigo(const QString& pasta) {
     t.confirmar();
 }
 
+// A 10,000-line card invoice as the import screen hands it over: every record
+// new, on the file's first card. One in five lines is an instalment, so the
+// recording also projects and reconciles thousands of instalments.
+const QString FATURA = QStringLiteral("Nubank_2026-07-08.csv");
+
+void preparar_importacao(const QString& pasta) {
+    preparar_demo(pasta);
+    QFile f(em(pasta, FATURA));
+    if (!f.open(QIODevice::WriteOnly) || f.write(sinteticos::fatura_nubank(10000)) < 0)
+        throw Erro(QStringLiteral("Não consegui escrever a fatura de teste."));
+}
+
+std::vector<importadores::Lancamento> lancamentos_da_fatura(Banco& b, const QString& pasta) {
+    std::vector<importadores::Lancamento> l = importadores::nubank_csv::importar(em(pasta, FATURA)).lancamentos;
+    const QString cartao = primeiro_cartao(b);
+    for (importadores::Lancamento& x : l) x.cartao_nome = cartao;
+    return l;
+}
+
+void importacao(const QString& pasta, const std::function<void()>& pronto) {
+    Banco banco(em(pasta, FINANCEIRO));
+    banco.usuario_atual = QStringLiteral("Bruno");
+    const std::vector<importadores::Lancamento> l = lancamentos_da_fatura(banco, pasta);
+    pronto();
+    banco.gravar_importacao(l, importadores::nubank_csv::FONTE, FATURA);
+}
+
+void preparar_desfazer(const QString& pasta) {
+    preparar_importacao(pasta);
+    Banco banco(em(pasta, FINANCEIRO));
+    banco.usuario_atual = QStringLiteral("Bruno");
+    banco.gravar_importacao(lancamentos_da_fatura(banco, pasta), importadores::nubank_csv::FONTE, FATURA);
+}
+
+void desfazer_importacao(Banco& b) {
+    const std::vector<db::Linha> h = b.listar_importacoes(1);
+    if (h.empty()) throw Erro(QStringLiteral("O arquivo de teste não tem importação."));
+    b.desfazer_importacao(h.front().inteiro(QStringLiteral("id")));
+}
+
+// A workbook of another installation: new accounts, 3,000 expenses on cards
+// made for them and on bills, lots and movements.
+const QString PLANILHA = QStringLiteral("outra_instalacao.xlsx");
+
+void preparar_planilha(const QString& pasta) {
+    preparar_demo(pasta);
+    std::vector<sintetico::AbaSintetica> abas = sintetico::planilha_de_exemplo();
+    for (sintetico::AbaSintetica& a : abas)
+        if (a.nome == QLatin1String("Despesas")) a = sintetico::despesas_sinteticas(3000);
+    if (!sintetico::escrever_planilha(em(pasta, PLANILHA), abas))
+        throw Erro(QStringLiteral("Não consegui escrever a planilha de teste."));
+}
+
+void mescla_planilha(const QString& pasta, const std::function<void()>& pronto) {
+    Banco banco(em(pasta, FINANCEIRO));
+    banco.usuario_atual = QStringLiteral("Bruno");
+    const AnalisePlanilhaOurivel analise = analisar_planilha_ourivel(banco, em(pasta, PLANILHA));
+    pronto();
+    gravar_planilha_ourivel(banco, analise, {});
+}
+
+// An account of this computer replaced by its package from another one: the
+// package holds the finance file after a transfer and three people; here the
+// file is from before it and one person was removed since.
+const QString CONTA_PACOTE = QStringLiteral("familia silva");
+const QString SENHA_PACOTE = QStringLiteral("silva123");
+const QString PACOTE = QStringLiteral("familia_silva.zip");
+const QString DADOS = QStringLiteral("AppData/Ourivel/");
+
+QString financeiro_do_pacote() {
+    return DADOS + QFileInfo(caminho_banco_usuario(CONTA_PACOTE)).fileName();
+}
+
+void preparar_pacote(const QString& pasta) {
+    preparar_processo(pasta);
+    criar_pastas_app();
+    AuthManager auth(caminho_usuarios_db());
+    const RegistroAcesso r = auth.criar_conta_com_pessoas(
+        CONTA_PACOTE, {{QStringLiteral("Marta"), SENHA_PACOTE, SENHA_PACOTE},
+                       {QStringLiteral("Jorge"), QStringLiteral("jorge123"), QStringLiteral("jorge123")},
+                       {QStringLiteral("Lúcia"), QStringLiteral("lucia123"), QStringLiteral("lucia123")}});
+    copiar(arquivo_demo(), r.db_path);
+    {
+        Banco b(r.db_path);
+        b.usuario_atual = QStringLiteral("Marta");
+        transferencia(b);
+    }
+    exportar_conta(auth, r.conta_id, em(pasta, PACOTE));
+    copiar(arquivo_demo(), r.db_path);
+    auth.remover_acesso(auth.listar_acessos(r.conta_id).back().inteiro(QStringLiteral("id")));
+}
+
+void restauracao_pacote(const QString& pasta, const std::function<void()>& pronto) {
+    AuthManager auth(caminho_usuarios_db());
+    PacoteConta pacote(em(pasta, PACOTE));
+    pronto();
+    importar_conta(auth, pacote, RegistroAcesso{}, SENHA_PACOTE);
+}
+
 void migracao(const QString& pasta, const std::function<void()>& pronto) {
     pronto();
     Banco banco(em(pasta, FINANCEIRO));
@@ -238,6 +343,21 @@ const std::vector<Operacao>& operacoes() {
         {QStringLiteral("resgate_fifo"), {FINANCEIRO}, true, false, preparar_demo, no_banco(resgate_fifo)},
         {QStringLiteral("criacao_de_conta"), {USUARIOS}, false, false, preparar_usuarios, criacao_de_conta},
         {QStringLiteral("migracao"), {FINANCEIRO}, false, true, preparar_arquivo_antigo, migracao},
+        {QStringLiteral("importacao"), {FINANCEIRO}, false, false, preparar_importacao, importacao, 24},
+        {QStringLiteral("desfazer_importacao"),
+         {FINANCEIRO},
+         false,
+         false,
+         preparar_desfazer,
+         no_banco(desfazer_importacao),
+         20},
+        {QStringLiteral("mescla_planilha"), {FINANCEIRO}, false, false, preparar_planilha, mescla_planilha},
+        {QStringLiteral("restauracao_pacote"),
+         {DADOS + USUARIOS, financeiro_do_pacote()},
+         true,
+         false,
+         preparar_pacote,
+         restauracao_pacote},
     };
     return lista;
 }

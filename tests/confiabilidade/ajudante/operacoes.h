@@ -42,6 +42,9 @@ struct Operacao {
     // Runs the operation on the folder; calls `pronto` once everything before
     // the write itself (opening the store, reading the input) is done.
     std::function<void(const QString& pasta, const std::function<void()>& pronto)> executar;
+    // Kills it gets: fewer for the operations on the largest files, whose
+    // every reopening and comparison takes a second.
+    int mortes = 40;
 };
 
 // Every operation, in a fixed order.

@@ -5,8 +5,9 @@
 // final). After every kill the next opening must give the whole operation or
 // none of it, byte for byte, with every consistency rule kept.
 //
-// OURIVEL_MORTES_POR_OPERACAO sets how many kills each operation gets (40;
-// half at random moments, half at disk steps).
+// Each operation gets its own number of kills (Operacao::mortes), half at
+// random moments, half at disk steps; OURIVEL_MORTES_POR_OPERACAO sets one
+// number for all of them.
 #include "apoio_confiabilidade.h"
 #include "operacoes.h"
 
@@ -28,9 +29,9 @@ using namespace ourivel::confiabilidade;
 
 namespace {
 
-int mortes_por_operacao() {
+int mortes_por_operacao(const Operacao& op) {
     const int n = qEnvironmentVariableIntValue("OURIVEL_MORTES_POR_OPERACAO");
-    return n > 0 ? n : 40;
+    return n > 0 ? n : op.mortes;
 }
 
 struct Contagem {
@@ -56,17 +57,42 @@ protected:
         for (const QString& arquivo : op.arquivos) {
             const QString caminho = dir + u'/' + arquivo;
             try {
-                if (arquivo == FINANCEIRO)
-                    Banco{caminho};
-                else
+                if (arquivo.endsWith(USUARIOS))
                     AuthManager{caminho};
+                else
+                    Banco{caminho};
             } catch (const std::exception& e) {
                 falhas << QStringLiteral("a abertura falhou: %1").arg(QString::fromUtf8(e.what()));
             }
-            falhas << (arquivo == FINANCEIRO ? invariantes_financeiro(caminho) : invariantes_usuarios(caminho));
+            falhas << (arquivo.endsWith(USUARIOS) ? invariantes_usuarios(caminho) : invariantes_financeiro(caminho));
             retratos.push_back(retratar(caminho));
         }
         return retratos;
+    }
+
+    // Each account's balance is its value before or after the operation, and
+    // the balances moved exactly when the ledger entries explaining them are
+    // there.
+    static QStringList saldos_e_razao(const std::vector<Retrato>& agora, const std::vector<Retrato>& antes,
+                                      const std::vector<Retrato>& depois) {
+        const QString saldos = QStringLiteral("saldos"), razao = QStringLiteral("movimentacoes");
+        QStringList f;
+        for (size_t i = 0; i < agora.size() && i < antes.size() && i < depois.size(); ++i) {
+            const auto& t = agora[i].tabelas;
+            if (!t.count(saldos) || !t.count(razao)) continue;
+            const auto& a = antes[i].tabelas;
+            const auto& d = depois[i].tabelas;
+            const QList<QByteArray> linhas = t.at(saldos).split('\n');
+            const QList<QByteArray> linhas_antes = a.at(saldos).split('\n');
+            const QList<QByteArray> linhas_depois = d.at(saldos).split('\n');
+            for (const QByteArray& l : linhas)
+                if (!linhas_antes.contains(l) && !linhas_depois.contains(l))
+                    f << QStringLiteral("conta com saldo que não é nem o de antes nem o de depois: ") +
+                             QString::fromUtf8(l.left(120));
+            if ((t.at(saldos) == a.at(saldos)) != (t.at(razao) == a.at(razao)))
+                f << QStringLiteral("saldos e movimentações discordam");
+        }
+        return f;
     }
 
     static QString nomes_diferentes(const std::vector<Retrato>& a, const std::vector<Retrato>& b) {
@@ -131,14 +157,7 @@ protected:
             if (!inteira_ou_nada)
                 f << QStringLiteral("nem antes nem depois (difere de depois em: %1; de antes em: %2)")
                          .arg(nomes_diferentes(agora, depois), nomes_diferentes(agora, antes));
-            if (op.mexe_saldos && !agora.empty()) {
-                // The balances moved exactly when the ledger entries explaining them are there.
-                const auto& t = agora.front().tabelas;
-                const auto& a = antes.front().tabelas;
-                const bool saldos_iguais = t.at(QStringLiteral("saldos")) == a.at(QStringLiteral("saldos"));
-                const bool razao_igual = t.at(QStringLiteral("movimentacoes")) == a.at(QStringLiteral("movimentacoes"));
-                if (saldos_iguais != razao_igual) f << QStringLiteral("saldos e movimentações discordam");
-            }
+            if (op.mexe_saldos) f << saldos_e_razao(agora, antes, depois);
             if (!f.isEmpty()) {
                 ++c.inconsistentes;
                 relatos << QStringLiteral("morte %1 %2: %3")
@@ -158,12 +177,12 @@ private:
     QTemporaryDir m_raiz;
 };
 
-class Mortes : public MortesBase, public ::testing::WithParamInterface<QString> {};
+class Mortes : public MortesBase, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(Mortes, ProximaAberturaTemTudoOuNada) {
-    const Operacao* op = operacao(GetParam());
+    const Operacao* op = operacao(QString::fromStdString(GetParam()));
     ASSERT_NE(op, nullptr);
-    const int n = mortes_por_operacao();
+    const int n = mortes_por_operacao(*op);
     QStringList relatos;
     const Contagem c = matar(*op, n, relatos);
     EXPECT_EQ(c.inconsistentes, 0) << relatos.join(u'\n').toStdString();
@@ -184,13 +203,13 @@ TEST_F(MortesBase, OperacaoEmDoisCommitsEhPega) {
         << relatos.join(u'\n').toStdString();
 }
 
-std::vector<QString> nomes_das_operacoes() {
-    std::vector<QString> nomes;
-    for (const Operacao& o : operacoes()) nomes.push_back(o.nome);
+std::vector<std::string> nomes_das_operacoes() {
+    std::vector<std::string> nomes;
+    for (const Operacao& o : operacoes()) nomes.push_back(o.nome.toStdString());
     return nomes;
 }
 
 INSTANTIATE_TEST_SUITE_P(Operacoes, Mortes, ::testing::ValuesIn(nomes_das_operacoes()),
-                         [](const ::testing::TestParamInfo<QString>& info) { return info.param.toStdString(); });
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
