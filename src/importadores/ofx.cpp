@@ -8,10 +8,11 @@
 #include <QSet>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace ourivel::importadores::ofx {
@@ -318,7 +319,8 @@ bool eh_agregado(Marca m) {
 }
 
 Marca marca_de(const char* ini, const char* fim) {
-    static const std::unordered_map<std::string_view, Marca> marcas = {
+    // Few enough names that comparing lengths first beats hashing each tag.
+    static constexpr std::pair<std::string_view, Marca> marcas[] = {
         {"OFX", Marca::OFX},
         {"SIGNONMSGSRSV1", Marca::SIGNONMSGSRSV1},
         {"SONRS", Marca::SONRS},
@@ -363,8 +365,10 @@ Marca marca_de(const char* ini, const char* fim) {
     const qsizetype n = fim - ini;
     if (n <= 0 || n > qsizetype(sizeof nome)) return Marca::desconhecida;
     for (qsizetype i = 0; i < n; ++i) nome[i] = (ini[i] >= 'a' && ini[i] <= 'z') ? char(ini[i] - 32) : ini[i];
-    const auto it = marcas.find(std::string_view(nome, size_t(n)));
-    return it == marcas.end() ? Marca::desconhecida : it->second;
+    const std::string_view procurado(nome, size_t(n));
+    for (const auto& [texto, marca] : marcas)
+        if (texto.size() == procurado.size() && texto == procurado) return marca;
+    return Marca::desconhecida;
 }
 
 // Where each aggregate may stand. SGML files leave end tags out, so an
@@ -419,9 +423,39 @@ bool caractere_de_nome(char c) {
            c == '-' || c == ':';
 }
 
+// A leaf's value as it stands in the file, decoded only when a record is made
+// of it: a statement of thousands of transactions then holds no text of its
+// own until then.
+struct Valor {
+    const char* ini = nullptr;
+    const char* fim = nullptr;
+    bool cdata = false;
+};
+
+// A value longer than this is cut before it is decoded: a description keeps
+// TAMANHO_MAXIMO_CAMPO characters anyway.
+constexpr qsizetype VALOR_MAXIMO_BYTES = 64 * 1024;
+
+bool branco_ascii(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+
+QString decodificar(const Valor& v, Codificacao cod) {
+    const char* ini = v.ini;
+    const char* fim = v.fim;
+    while (ini < fim && branco_ascii(*ini)) ++ini;
+    while (fim > ini && branco_ascii(fim[-1])) --fim;
+    const qsizetype n = std::min<qsizetype>(fim - ini, VALOR_MAXIMO_BYTES);
+    if (n == 0) return QString();
+    QString s = cod == Codificacao::utf8 ? QString::fromUtf8(ini, n) : de_cp1252(ini, n);
+    if (!v.cdata && s.contains(u'&')) s = decodificar_entidades(s);
+    if (s.front().isSpace() || s.back().isSpace()) s = s.trimmed();
+    return s;
+}
+
 struct Transacao {
     qsizetype linha = 0;
-    QString tipo{}, data{}, data_usuario{}, valor{}, fitid{}, nome{}, memo{};
+    Valor tipo{}, data{}, data_usuario{}, valor{}, fitid{}, nome{}, memo{};
 };
 
 struct Extrato {
@@ -431,6 +465,7 @@ struct Extrato {
 };
 
 struct Documento {
+    Codificacao cod = Codificacao::utf8;
     std::vector<Extrato> extratos;
     QStringList avisos;
     bool tem_ofx = false;
@@ -440,20 +475,14 @@ struct Documento {
     bool cortado = false;
 };
 
-// A value longer than this is cut before it is decoded: a description keeps
-// TAMANHO_MAXIMO_CAMPO characters anyway.
-constexpr qsizetype VALOR_MAXIMO_BYTES = 64 * 1024;
-
 // One pass over the markup, SGML or XML alike: start tags, end tags and the
 // text after a leaf's start tag, with a stack of the open aggregates.
 class Leitor {
 public:
     Leitor(const QByteArray& bytes, qsizetype inicio, Codificacao cod)
-        : m_ini(bytes.constData()),
-          m_p(m_ini + inicio),
-          m_fim(m_ini + bytes.size()),
-          m_marca_linha(m_ini),
-          m_cod(cod) {}
+        : m_ini(bytes.constData()), m_p(m_ini + inicio), m_fim(m_ini + bytes.size()), m_marca_linha(m_ini) {
+        m_doc.cod = cod;
+    }
 
     Documento ler() {
         while (passo()) {
@@ -537,6 +566,11 @@ private:
             m_p = fim_valor;
         }
         if (m != Marca::desconhecida) folha(m, ini_valor, fim_valor, cdata);
+        // The leaf's own end tag, as XML writes it, needs no lookup.
+        const qsizetype tamanho_nome = nome_fim - nome;
+        if (m_fim - m_p >= tamanho_nome + 3 && m_p[0] == '<' && m_p[1] == '/' && m_p[tamanho_nome + 2] == '>' &&
+            std::memcmp(m_p + 2, nome, size_t(tamanho_nome)) == 0)
+            m_p += tamanho_nome + 3;
         return true;
     }
 
@@ -631,42 +665,36 @@ private:
         }
     }
 
-    QString texto(const char* ini, const char* fim, bool cdata) const {
-        const qsizetype n = std::min<qsizetype>(fim - ini, VALOR_MAXIMO_BYTES);
-        QString s = m_cod == Codificacao::utf8 ? QString::fromUtf8(ini, n) : de_cp1252(ini, n);
-        if (!cdata && s.contains(u'&')) s = decodificar_entidades(s);
-        return s.trimmed();
-    }
-
     void folha(Marca m, const char* ini, const char* fim, bool cdata) {
         if (m_pilha.empty()) return;
         const Quadro& q = m_pilha.back();
         Extrato* e = q.extrato >= 0 ? &m_doc.extratos[size_t(q.extrato)] : nullptr;
-        const auto valor = [&] { return texto(ini, fim, cdata); };
+        const Valor bruto{ini, fim, cdata};
+        const auto valor = [&] { return decodificar(bruto, m_doc.cod); };
         switch (q.marca) {
             case Marca::STMTTRN: {
                 Transacao& t = m_transacao;
                 switch (m) {
                     case Marca::TRNTYPE:
-                        t.tipo = valor();
+                        t.tipo = bruto;
                         break;
                     case Marca::DTPOSTED:
-                        t.data = valor();
+                        t.data = bruto;
                         break;
                     case Marca::DTUSER:
-                        t.data_usuario = valor();
+                        t.data_usuario = bruto;
                         break;
                     case Marca::TRNAMT:
-                        t.valor = valor();
+                        t.valor = bruto;
                         break;
                     case Marca::FITID:
-                        t.fitid = valor();
+                        t.fitid = bruto;
                         break;
                     case Marca::NAME:
-                        t.nome = valor();
+                        t.nome = bruto;
                         break;
                     case Marca::MEMO:
-                        t.memo = valor();
+                        t.memo = bruto;
                         break;
                     default:
                         break;
@@ -674,7 +702,7 @@ private:
                 break;
             }
             case Marca::PAYEE:
-                if (m == Marca::NAME && m_transacao.nome.isEmpty()) m_transacao.nome = valor();
+                if (m == Marca::NAME && decodificar(m_transacao.nome, m_doc.cod).isEmpty()) m_transacao.nome = bruto;
                 break;
             case Marca::BANKACCTFROM:
             case Marca::CCACCTFROM:
@@ -705,7 +733,6 @@ private:
     const char* m_fim;
     const char* m_marca_linha;
     qsizetype m_linha = 1;
-    Codificacao m_cod;
     std::vector<Quadro> m_pilha;
     Transacao m_transacao;
     QString m_status_codigo, m_status_mensagem;
@@ -713,6 +740,98 @@ private:
 };
 
 // ------------------------------------------------------------- records
+
+// Dates and amounts are read straight from the file's bytes: both are ASCII
+// in every OFX, and a statement has one of each per transaction.
+std::string_view aparar(std::string_view t) {
+    while (!t.empty() && branco_ascii(t.front())) t.remove_prefix(1);
+    while (!t.empty() && branco_ascii(t.back())) t.remove_suffix(1);
+    return t;
+}
+
+bool digito_ascii(char c) {
+    return c >= '0' && c <= '9';
+}
+
+QString data_de_bytes(std::string_view texto) {
+    const std::string_view t = aparar(texto);
+    if (t.size() >= 10 && t[4] == '-' && t[7] == '-') return data_de_iso(QString::fromLatin1(t.data(), 10));
+    if (t.size() < 8 || !std::all_of(t.begin(), t.begin() + 8, digito_ascii)) return QString();
+    // After the day: an optional time (digits, fraction), blanks and a zone in brackets.
+    size_t i = 8;
+    while (i < t.size() && digito_ascii(t[i])) ++i;
+    if (i - 8 > 6) return QString();
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        while (i < t.size() && digito_ascii(t[i])) ++i;
+    }
+    while (i < t.size() && branco_ascii(t[i])) ++i;
+    if (i < t.size() && (t[i] != '[' || t.back() != ']')) return QString();
+    const auto numero = [&](size_t de, size_t n) {
+        int v = 0;
+        for (size_t k = de; k < de + n; ++k) v = v * 10 + (t[k] - '0');
+        return v;
+    };
+    return data_iso_valida(numero(0, 4), numero(4, 2), numero(6, 2));
+}
+
+std::optional<double> valor_de_bytes(std::string_view texto) {
+    std::string_view t = aparar(texto);
+    bool negativo = false;
+    if (!t.empty() && (t[0] == '-' || t[0] == '+')) {
+        negativo = t[0] == '-';
+        t = aparar(t.substr(1));
+    }
+    // With both marks the last one is the decimal mark and the other groups
+    // thousands; a comma alone is the decimal mark.
+    const size_t virgula = t.rfind(',');
+    const size_t ponto = t.rfind('.');
+    char decimal = '.';
+    char grupo = 0;
+    if (virgula != std::string_view::npos && ponto != std::string_view::npos) {
+        decimal = virgula > ponto ? ',' : '.';
+        grupo = decimal == ',' ? '.' : ',';
+    } else if (virgula != std::string_view::npos) {
+        decimal = ',';
+    }
+    char numero[64] = {'0'};
+    size_t n = 1;
+    bool tem_decimal = false;
+    bool tem_digito = false;
+    for (const char c : t) {
+        if (n + 1 >= sizeof numero) return std::nullopt;
+        if (c == grupo) continue;
+        if (c == decimal) {
+            if (tem_decimal) return std::nullopt;
+            tem_decimal = true;
+            numero[n++] = '.';
+        } else if (digito_ascii(c)) {
+            tem_digito = true;
+            numero[n++] = c;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!tem_digito) return std::nullopt;
+    double v = 0.0;
+    const auto [fim, erro] = std::from_chars(numero, numero + n, v, std::chars_format::fixed);
+    if (erro != std::errc() || fim != numero + n || !valor_no_limite(v)) return std::nullopt;
+    return negativo ? -v : v;
+}
+
+std::optional<std::string> ascii_de(QStringView texto) {
+    std::string r;
+    r.reserve(size_t(texto.size()));
+    for (const QChar c : texto) {
+        if (c.unicode() >= 0x80) return std::nullopt;
+        r += char(c.unicode());
+    }
+    return r;
+}
+
+std::string_view bytes_de(const Valor& v) {
+    return std::string_view(v.ini, size_t(v.fim - v.ini));
+}
 
 bool eh_linha_de_saldo(const QString& normalizada) {
     return normalizada.startsWith(QStringLiteral("saldo")) &&
@@ -729,26 +848,33 @@ QString ultimos_digitos_do_cartao(const QString& conta) {
 // The category of a bank line that no keyword of its description explains,
 // from the kind of transaction the bank gave it; empty for the kinds that say
 // nothing more than the sign does.
-QString categoria_do_tipo(const QString& tipo, double valor) {
-    const QString t = tipo.trimmed().toUpper();
-    if (t == QStringLiteral("INT")) return valor >= 0 ? QStringLiteral("Rendimento") : QStringLiteral("Juros/encargo");
-    if (t == QStringLiteral("DIV")) return QStringLiteral("Rendimento");
-    if (t == QStringLiteral("FEE") || t == QStringLiteral("SRVCHG")) return QStringLiteral("Tarifa/mensalidade");
-    if (t == QStringLiteral("ATM") || t == QStringLiteral("CASH")) return QStringLiteral("Saque");
-    if (t == QStringLiteral("DEP") || t == QStringLiteral("DIRECTDEP")) return QStringLiteral("Crédito em conta");
-    if (t == QStringLiteral("XFER"))
+QString categoria_do_tipo(const std::string& t, double valor) {
+    if (t == "INT") return valor >= 0 ? QStringLiteral("Rendimento") : QStringLiteral("Juros/encargo");
+    if (t == "DIV") return QStringLiteral("Rendimento");
+    if (t == "FEE" || t == "SRVCHG") return QStringLiteral("Tarifa/mensalidade");
+    if (t == "ATM" || t == "CASH") return QStringLiteral("Saque");
+    if (t == "DEP" || t == "DIRECTDEP") return QStringLiteral("Crédito em conta");
+    if (t == "XFER")
         return valor >= 0 ? QStringLiteral("Transferência recebida") : QStringLiteral("Transferência enviada");
-    if (t == QStringLiteral("DIRECTDEBIT") || t == QStringLiteral("REPEATPMT"))
-        return QStringLiteral("Débito automático");
-    if (t == QStringLiteral("CHECK")) return QStringLiteral("Cheque");
-    if (t == QStringLiteral("PAYMENT")) return QStringLiteral("Pagamento");
+    if (t == "DIRECTDEBIT" || t == "REPEATPMT") return QStringLiteral("Débito automático");
+    if (t == "CHECK") return QStringLiteral("Cheque");
+    if (t == "PAYMENT") return QStringLiteral("Pagamento");
     return QString();
+}
+
+// TRNTYPE in upper case, straight from the bytes (a short ASCII word).
+std::string tipo_de(const Valor& v) {
+    std::string t(aparar(bytes_de(v)).substr(0, 16));
+    for (char& c : t)
+        if (c >= 'a' && c <= 'z') c = char(c - 32);
+    return t;
 }
 
 const QString NAO_IDENTIFICADO = QStringLiteral("Lançamento não identificado");
 
 struct Montagem {
     ResultadoImportacao& r;
+    Codificacao cod;
     QHash<QString, int> fitids{};  // account and FITID -> times seen
     int nao_identificados = 0;
     bool truncado = false;
@@ -757,10 +883,10 @@ struct Montagem {
 // The duplicate key: the account and the bank's id of the transaction. A FITID
 // the bank repeats within one account (some exports do) gets the occurrence
 // number, so two different transactions never share a key.
-QString chave(Montagem& mt, const QString& conta, const Transacao& t, const QString& descricao, const QString& data,
+QString chave(Montagem& mt, const QString& conta, const QString& fitid, const QString& descricao, const QString& data,
               double valor, int& repetidos) {
-    if (t.fitid.isEmpty()) return gerar_origem_import_id(FONTE, conta, descricao, data, valor, 1, 1);
-    QString base = QStringLiteral("ofx|") + conta + u'|' + t.fitid;
+    if (fitid.isEmpty()) return gerar_origem_import_id(FONTE, conta, descricao, data, valor, 1, 1);
+    QString base = QStringLiteral("ofx|") + conta + u'|' + fitid;
     const int vez = ++mt.fitids[base];
     if (vez > 1) {
         base += u'|' + QString::number(vez);
@@ -787,30 +913,36 @@ void montar_extrato(Montagem& mt, const Extrato& e) {
             mt.truncado = true;
             return;
         }
-        const QString data_bruta = t.data.isEmpty() ? t.data_usuario : t.data;
-        const QString data = _converter_data(data_bruta);
+        const auto texto = [&](const Valor& v) { return decodificar(v, mt.cod); };
+        const Valor& data_bruta = aparar(bytes_de(t.data)).empty() ? t.data_usuario : t.data;
+        const QString data = data_de_bytes(bytes_de(data_bruta));
         if (data.isEmpty()) {
-            r.avisos << (data_bruta.isEmpty()
+            r.avisos << (aparar(bytes_de(data_bruta)).empty()
                              ? QStringLiteral("Linha %1: lançamento sem data, ignorado.").arg(t.linha)
                              : QStringLiteral("Linha %1: data '%2' não reconhecida, lançamento ignorado.")
                                    .arg(t.linha)
-                                   .arg(sanitizar_texto(data_bruta, 40)));
+                                   .arg(sanitizar_texto(texto(data_bruta), 40)));
             continue;
         }
-        const std::optional<double> lido = _converter_valor(t.valor);
+        const std::optional<double> lido = valor_de_bytes(bytes_de(t.valor));
         if (!lido) {
-            r.avisos << (t.valor.isEmpty()
+            r.avisos << (aparar(bytes_de(t.valor)).empty()
                              ? QStringLiteral("Linha %1: lançamento sem valor, ignorado.").arg(t.linha)
                              : QStringLiteral("Linha %1: valor '%2' não reconhecido, lançamento ignorado.")
                                    .arg(t.linha)
-                                   .arg(sanitizar_texto(t.valor, 40)));
+                                   .arg(sanitizar_texto(texto(t.valor), 40)));
             continue;
         }
         const double valor = *lido;
-        QString descricao = sanitizar_texto(_juntar_descricao(t.nome, t.memo));
+        QString descricao = sanitizar_texto(_juntar_descricao(texto(t.nome), texto(t.memo)));
         if (descricao.isEmpty()) descricao = QStringLiteral("Lançamento");
-        const QString normalizada = normalizar(descricao);
-        if (eh_linha_de_saldo(normalizada)) {
+        // Normalised only where it decides something: most card purchases need it nowhere.
+        QString normalizada;
+        const auto normal = [&]() -> const QString& {
+            if (normalizada.isEmpty()) normalizada = normalizar(descricao);
+            return normalizada;
+        };
+        if (descricao.startsWith(QLatin1StringView("saldo"), Qt::CaseInsensitive) && eh_linha_de_saldo(normal())) {
             r.avisos << QStringLiteral("Linha %1: '%2' é uma linha de saldo, não um lançamento -- ignorada.")
                             .arg(t.linha)
                             .arg(cortar_caracteres(descricao, 60));
@@ -828,7 +960,7 @@ void montar_extrato(Montagem& mt, const Extrato& e) {
                      .data = data,
                      .fonte = FONTE,
                      .cartao_nome = cartao,
-                     .origem_import_id = chave(mt, conta, t, descricao, data, valor, repetidos)};
+                     .origem_import_id = chave(mt, conta, texto(t.fitid), descricao, data, valor, repetidos)};
         if (e.cartao) {
             if (valor < 0) {
                 const Parcela p = extrair_parcela(descricao);
@@ -839,17 +971,18 @@ void montar_extrato(Montagem& mt, const Extrato& e) {
                 l.parcela_atual = p.atual;
                 l.parcelas_total = p.total;
             } else {
-                const bool estorno = normalizada.contains(QStringLiteral("estorno")) ||
-                                     normalizada.contains(QStringLiteral("reembolso")) ||
-                                     normalizada.contains(QStringLiteral("devolucao"));
+                const bool estorno = normal().contains(QStringLiteral("estorno")) ||
+                                     normal().contains(QStringLiteral("reembolso")) ||
+                                     normal().contains(QStringLiteral("devolucao"));
                 l.categoria = estorno ? QStringLiteral("Crédito/estorno") : QStringLiteral("Pagamento de fatura");
                 l.abate_fatura = true;
             }
         } else {
-            const QString categoria = generico_tabela::_classificar(normalizada).categoria;
+            const QString categoria = generico_tabela::_classificar(normal()).categoria;
+            const std::string tipo = tipo_de(t.tipo);
             const bool compra_no_debito =
-                valor < 0 && (t.tipo.trimmed().compare(QStringLiteral("POS"), Qt::CaseInsensitive) == 0 ||
-                              categoria == QStringLiteral("Compra no débito") || categoria == QStringLiteral("Compra"));
+                valor < 0 && (tipo == "POS" || categoria == QStringLiteral("Compra no débito") ||
+                              categoria == QStringLiteral("Compra"));
             if (compra_no_debito) {
                 // Money that already left the account for a purchase: an
                 // expense already paid, as in every statement importer.
@@ -857,7 +990,7 @@ void montar_extrato(Montagem& mt, const Extrato& e) {
                 l.valor = std::abs(valor);
                 l.pago = true;
             } else {
-                l.categoria = categoria.isEmpty() ? categoria_do_tipo(t.tipo, valor) : categoria;
+                l.categoria = categoria.isEmpty() ? categoria_do_tipo(tipo, valor) : categoria;
                 if (l.categoria.isEmpty()) {
                     l.categoria = NAO_IDENTIFICADO;
                     ++mt.nao_identificados;
@@ -886,51 +1019,13 @@ void montar_extrato(Montagem& mt, const Extrato& e) {
 }  // namespace
 
 QString _converter_data(QStringView texto) {
-    const QStringView t = texto.trimmed();
-    if (t.size() >= 10 && t[4] == u'-' && t[7] == u'-') return data_de_iso(t.left(10).toString());
-    if (t.size() < 8 || !std::all_of(t.begin(), t.begin() + 8, eh_digito)) return QString();
-    // After the day: an optional time (digits, fraction), blanks and a zone in brackets.
-    qsizetype i = 8;
-    while (i < t.size() && eh_digito(t[i])) ++i;
-    if (i - 8 > 6) return QString();
-    if (i < t.size() && t[i] == u'.') {
-        ++i;
-        while (i < t.size() && eh_digito(t[i])) ++i;
-    }
-    while (i < t.size() && t[i].isSpace()) ++i;
-    if (i < t.size()) {
-        if (t[i] != u'[' || t.back() != u']') return QString();
-    }
-    const auto numero = [&](qsizetype de, qsizetype n) {
-        int v = 0;
-        for (qsizetype k = de; k < de + n; ++k) v = v * 10 + (t[k].unicode() - u'0');
-        return v;
-    };
-    return data_iso_valida(numero(0, 4), numero(4, 2), numero(6, 2));
+    const std::optional<std::string> ascii = ascii_de(texto);
+    return ascii ? data_de_bytes(*ascii) : QString();
 }
 
 std::optional<double> _converter_valor(QStringView texto) {
-    QStringView t = texto.trimmed();
-    bool negativo = false;
-    if (!t.isEmpty() && (t[0] == u'-' || t[0] == u'+')) {
-        negativo = t[0] == u'-';
-        t = t.mid(1).trimmed();
-    }
-    const qsizetype virgula = t.lastIndexOf(u',');
-    const qsizetype ponto = t.lastIndexOf(u'.');
-    QString s = t.toString();
-    if (virgula >= 0 && ponto >= 0) {
-        // Both marks: the last one is the decimal mark, the other groups thousands.
-        const QChar grupo = virgula > ponto ? u'.' : u',';
-        s.remove(grupo);
-        s.replace(u',', u'.');
-    } else if (virgula >= 0) {
-        if (t.count(u',') > 1) return std::nullopt;
-        s.replace(u',', u'.');
-    }
-    const std::optional<double> v = ler_decimal_simples(s);
-    if (!v || !valor_no_limite(*v)) return std::nullopt;
-    return negativo ? -*v : *v;
+    const std::optional<std::string> ascii = ascii_de(texto);
+    return ascii ? valor_de_bytes(*ascii) : std::nullopt;
 }
 
 QString _juntar_descricao(const QString& nome, const QString& memo) {
@@ -1014,7 +1109,10 @@ ResultadoImportacao importar_bytes(const QByteArray& bytes, const QString& nome)
         r.avisos << QStringLiteral("%1 lançamento(s) fora de um extrato de conta ou de cartão foram ignorados.")
                         .arg(doc.orfaos);
 
-    Montagem mt{r};
+    Montagem mt{r, doc.cod};
+    size_t transacoes = 0;
+    for (const Extrato& e : doc.extratos) transacoes += e.transacoes.size();
+    mt.fitids.reserve(qsizetype(std::min<size_t>(transacoes, LINHAS_MAXIMAS)));
     for (const Extrato& e : doc.extratos) {
         montar_extrato(mt, e);
         if (mt.truncado) break;
