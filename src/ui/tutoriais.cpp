@@ -60,13 +60,13 @@ void marcar_visto(OurivelApp& app, const QString& chave_visto) {
 
 // The screen a step of the first-run tutorial shows, built as the menu builds it.
 void construir_tela(OurivelApp& app, const QString& tela) {
-    if (tela == QLatin1String("Saldos"))
+    if (tela == QStringLiteral("Saldos"))
         mostrar_saldos(app);
-    else if (tela == QLatin1String("Limites"))
+    else if (tela == QStringLiteral("Limites"))
         mostrar_cartoes(app);
-    else if (tela == QLatin1String("Despesas"))
+    else if (tela == QStringLiteral("Despesas"))
         mostrar_despesas(app);
-    else if (tela == QLatin1String("Gráficos"))
+    else if (tela == QStringLiteral("Gráficos"))
         mostrar_graficos(app);
     else
         app.tela_inicio();
