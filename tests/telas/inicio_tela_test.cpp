@@ -6,6 +6,7 @@
 #include "ui/estilo.h"
 #include "ui/graficos/desenho_evolucao.h"
 #include "ui/graficos/desenho_pizza.h"
+#include "ui/graficos/geometria_evolucao.h"
 #include "ui/graficos/grafico_widget.h"
 #include "ui/screens/dialogo_saldo.h"
 #include "ui/screens/inicio_logica.h"
@@ -196,14 +197,17 @@ TEST_F(TelaDeInicio, JanelaEstreitaPoeOsCartoesEmDuasLinhas) {
     // then the sizes below.
     teste::processar(120);
     app->setWindowState(Qt::WindowNoState);
+    // Where the evolution chart gets the width its drawing is laid out on,
+    // it is shown whole (the smallest window clips its right edge).
     struct {
         const char* nome;
         QSize janela;
         bool duas_linhas;
+        bool evolucao_inteira;
     } casos[] = {
-        {"tela cheia: cinco lado a lado", {1920, 1080}, false},
-        {"notebook de 1366: três e dois", {1366, 720}, true},
-        {"a menor janela", {1100, 680}, true},
+        {"tela cheia: cinco lado a lado", {1920, 1080}, false, true},
+        {"notebook de 1366: três e dois", {1366, 720}, true, true},
+        {"a menor janela", {1100, 680}, true, false},
     };
     for (const auto& caso : casos) {
         app->resize(caso.janela);
@@ -213,5 +217,8 @@ TEST_F(TelaDeInicio, JanelaEstreitaPoeOsCartoesEmDuasLinhas) {
         EXPECT_EQ(y3 > y0, caso.duas_linhas) << caso.nome;
         for (int i = 0; i < 5; ++i)
             EXPECT_GE(mostrar(i)->width(), mostrar(i)->sizeHint().width()) << caso.nome << ": button " << i << " whole";
+        if (caso.evolucao_inteira)
+            EXPECT_GE(filho(QStringLiteral("grafico_evolucao_inicio"))->width(), EVOLUCAO_LARGURA_MINIMA)
+                << caso.nome << ": the evolution chart is not clipped";
     }
 }

@@ -4,6 +4,7 @@
 #include "common/valores.h"
 #include "ui/construtores.h"
 #include "ui/estilo.h"
+#include "ui/graficos/geometria_evolucao.h"
 #include "ui/graficos/graficos.h"
 #include "ui/ourivel_app.h"
 #include "ui/screens/dialogo_cartao.h"
@@ -32,7 +33,15 @@ constexpr int ALTURA_GRAFICOS = 315;
 constexpr int LARGURA_MINIMA_PIZZA = 460;
 constexpr int LARGURA_MINIMA_EVOLUCAO = 430;
 constexpr int LARGURA_CINCO_CARTOES = 1240;
-constexpr int LARGURA_GRAFICOS_LADO_A_LADO = 1000;
+constexpr int LARGURA_TOPO_LADO_A_LADO = 1000;
+constexpr int ESPACO_ENTRE_GRAFICOS = 14;
+constexpr int MARGENS_PAINEL_GRAFICOS = 16 + 16;
+// Side by side, the evolution chart keeps the width its drawing is laid out
+// on beside the donut's frame, within the panel's margins and beside the
+// body's scroll bar (about 20 px); a narrower screen would clip the chart's
+// right part behind the donut, so the charts go one above the other.
+constexpr int LARGURA_GRAFICOS_LADO_A_LADO = static_cast<int>(EVOLUCAO_LARGURA_MINIMA) + ESPACO_ENTRE_GRAFICOS +
+                                             LARGURA_MINIMA_PIZZA + 2 + MARGENS_PAINEL_GRAFICOS + 20;
 
 // The dividends received so far come with the investments; until the store
 // has them there are none.
@@ -179,9 +188,10 @@ void TelaInicio::resizeEvent(QResizeEvent* e) {
     // by side.
     const int largura = e->size().width();
     dispor_cartoes(largura >= LARGURA_CINCO_CARTOES ? 5 : 3);
-    const bool lado_a_lado = largura >= LARGURA_GRAFICOS_LADO_A_LADO;
-    m_linha_graficos->setDirection(lado_a_lado ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    m_topo_graficos->setDirection(lado_a_lado ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_linha_graficos->setDirection(largura >= LARGURA_GRAFICOS_LADO_A_LADO ? QBoxLayout::LeftToRight
+                                                                           : QBoxLayout::TopToBottom);
+    m_topo_graficos->setDirection(largura >= LARGURA_TOPO_LADO_A_LADO ? QBoxLayout::LeftToRight
+                                                                      : QBoxLayout::TopToBottom);
 }
 
 void TelaInicio::alternar_cartao(int cartao) {
@@ -238,7 +248,7 @@ QWidget* TelaInicio::montar_graficos() {
 
     auto* graficos = new QBoxLayout(QBoxLayout::LeftToRight);
     m_linha_graficos = graficos;
-    graficos->setSpacing(14);
+    graficos->setSpacing(ESPACO_ENTRE_GRAFICOS);
     m_evolucao = new GraficoWidget(painel);
     m_evolucao->setObjectName(QStringLiteral("grafico_evolucao_inicio"));
     // Narrower windows clip the chart's right edge instead of growing the
