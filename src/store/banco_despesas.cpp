@@ -621,6 +621,11 @@ void Banco::definir_status_varias(const std::vector<qint64>& ids, const QString&
     for (qint64 did : ids) {
         try {
             definir_status_despesa(did, novo_status);
+        } catch (const ErroBanco&) {
+            // The engine may already have rolled the whole transaction back
+            // (a full disk does): committing "the rows before" would then write
+            // the snapshot on its own and hide the failure behind the commit's.
+            throw;
         } catch (...) {
             // The rows before the failing id keep their new status.
             falha = std::current_exception();
