@@ -324,3 +324,34 @@ TEST_F(TelaDeLimites, ExcluirOUnicoCartaoPergunta) {
     ASSERT_TRUE(tela());
     EXPECT_EQ(linha_da_conta(tela(), QStringLiteral("Bruno - Itaú")), -1);
 }
+
+// The totals take the largest size at which each fits its card, also when
+// the screen is built in a window that already has its size (its first
+// layout comes after the build, without a resize of the screen itself).
+TEST_F(TelaDeLimites, TotaisNoMaiorTamanhoQueCabeNoCartao) {
+    teste::processar(120);
+    app->setWindowState(Qt::WindowNoState);
+    struct {
+        const char* nome;
+        QSize janela;
+        bool tamanho_cheio;
+    } casos[] = {
+        {"tela cheia", {1920, 1080}, true},
+        {"a menor janela", {1100, 680}, false},
+    };
+    for (const auto& caso : casos) {
+        app->resize(caso.janela);
+        teste::processar(50);
+        TelaLimites* t = abrir_tela();
+        ASSERT_TRUE(t) << caso.nome;
+        teste::processar(50);
+        for (int i = 0; i < 5; ++i) {
+            auto* valor = campo<QLabel>(t, qPrintable(QStringLiteral("valor_total_limites_%1").arg(i)));
+            EXPECT_LE(QFontMetrics(valor->font()).horizontalAdvance(valor->text()), valor->contentsRect().width())
+                << caso.nome << ": total " << i << " whole";
+            if (caso.tamanho_cheio) EXPECT_EQ(valor->font().pointSize(), 15) << caso.nome << ": total " << i;
+        }
+        teste::processar();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}

@@ -26,6 +26,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ourivel {
 
 namespace {
@@ -189,6 +191,8 @@ QWidget* TelaLimites::montar_totais() {
         // The cards share the row equally; the amounts shrink to fit them.
         valor->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         titulo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        titulo->installEventFilter(this);
+        valor->installEventFilter(this);
         cv->addWidget(titulo);
         cv->addWidget(valor);
         aplicar_hover_card(cartao, {titulo, valor});
@@ -252,6 +256,16 @@ void TelaLimites::redesenhar(bool animar) {
 void TelaLimites::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     ajustar_totais();
+}
+
+bool TelaLimites::eventFilter(QObject* obj, QEvent* e) {
+    if (e->type() == QEvent::Resize) {
+        const auto eh = [obj](const std::array<QLabel*, 5>& rotulos) {
+            return std::find(rotulos.begin(), rotulos.end(), obj) != rotulos.end();
+        };
+        if (eh(m_totais) || eh(m_titulos_totais)) ajustar_totais();
+    }
+    return QWidget::eventFilter(obj, e);
 }
 
 void TelaLimites::ajustar_totais() {

@@ -53,6 +53,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    // The totals' cards are laid out after the screen is built, and later on
+    // their own when the screen's layout changes: every resize of one of their
+    // texts fits the texts again.
+    bool eventFilter(QObject* obj, QEvent* e) override;
 
 private:
     QWidget* montar_totais();
