@@ -10,7 +10,11 @@ cd "$(dirname "$0")/.."
 bash tools/instalar_dependencias.sh
 jobs=$(nproc)
 
-cmake -S . -B build/testes -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOURIVEL_LEITURA_ESTRITA=ON >/dev/null
+# The test build favours compile time (a 2-core machine builds it in minutes):
+# -O1 without debug information. Speed is measured in a Release build of its
+# own (bench/), never here.
+cmake -S . -B build/testes -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
+  -DOURIVEL_LEITURA_ESTRITA=ON >/dev/null
 cmake --build build/testes -j "$jobs"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build/testes --output-on-failure -j "$jobs" --timeout 600
 
