@@ -299,7 +299,7 @@ void TelaImportacao::escolher_arquivos() {
     const QStringList escolhidos = dialogos().escolher_arquivos_para_abrir(
         &m_app,
         QStringLiteral("Escolher fatura(s) -- pode selecionar vários de uma vez (ex.: extratos de meses diferentes)"),
-        QDir::homePath(), QStringLiteral("CSV ou Excel (*.csv *.xlsx);;Todos os arquivos (*)"));
+        QDir::homePath(), QStringLiteral("CSV, Excel ou OFX (*.csv *.xlsx *.ofx *.qfx);;Todos os arquivos (*)"));
     if (escolhidos.isEmpty()) return;
     abrir_arquivos(escolhidos);
 }
