@@ -166,6 +166,8 @@ int main(int argc, char** argv) {
         fechar(d);
     }
 
+    fotografar_ajuda_login(*login);
+
     // Administration: the first opening sets the administrator password.
     roteiro->textos = {QStringLiteral("admin123"), QStringLiteral("admin123")};
     if (DialogoContas* contas = login->admin_usuarios()) {
@@ -225,6 +227,7 @@ int main(int argc, char** argv) {
     fotografar_importacao(*principal, *roteiro);
     fotografar_relatorios(*principal, *roteiro);
     fotografar_investimentos(*principal, *roteiro);
+    fotografar_guias(*principal);
     fotografar_planilha_ourivel(*principal, *roteiro);
     fotografar_perfis(*principal, *roteiro);
 

@@ -114,6 +114,7 @@ void clicar_titulo(QTableView* tabela, int coluna);
 void clicar_celula(QTableView* tabela, int linha, int coluna, Qt::KeyboardModifiers mods = Qt::NoModifier);
 
 // ---- The parts of the tour, in the order main runs them ----
+void fotografar_ajuda_login(LoginWindow& login);
 void fotografar_inicio(OurivelApp& principal);
 void fotografar_saldos(OurivelApp& principal, DialogosDoTour& roteiro);
 void fotografar_despesas(OurivelApp& principal, DialogosDoTour& roteiro);
@@ -124,6 +125,7 @@ void fotografar_importacao(OurivelApp& principal, DialogosDoTour& roteiro);
 void fotografar_planilha_ourivel(OurivelApp& principal, DialogosDoTour& roteiro);
 void fotografar_relatorios(OurivelApp& principal, DialogosDoTour& roteiro);
 void fotografar_investimentos(OurivelApp& principal, DialogosDoTour& roteiro);
+void fotografar_guias(OurivelApp& principal);
 void fotografar_perfis(OurivelApp& principal, DialogosDoTour& roteiro);
 
 }  // namespace ourivel::tour

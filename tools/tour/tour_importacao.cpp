@@ -92,6 +92,51 @@ QString fatura_porto_seguro(const QString& caminho) {
 }
 
 // The import screen's analysis of one file of each kind the program reads.
+// A checking account statement of a bank as OFX 1.x (SGML, no end tags on
+// the leaf elements), with the day's ledger balance: Pix in and out, bills,
+// a debit purchase, a salary and bank fees.
+QByteArray extrato_ofx() {
+    struct Transacao {
+        const char* tipo;
+        int dia;
+        double valor;
+        const char* nome;
+        const char* memo;
+    };
+    const Transacao transacoes[] = {
+        {"CREDIT", 1, 6200.00, "SALARIO", "Crédito de salário - Empresa X"},
+        {"DEBIT", 2, -1850.00, "ALUGUEL", "Pix enviado - Imobiliária Central"},
+        {"DEBIT", 4, -289.90, "COMPRA DEBITO", "Supermercado Pão Dourado"},
+        {"DEBIT", 5, -187.43, "PAGTO CONTA", "Conta de luz - Enel"},
+        {"DEBIT", 7, -99.90, "PAGTO CONTA", "Internet TIM Live"},
+        {"CREDIT", 8, 350.00, "PIX RECEBIDO", "Pix recebido - Júlia Silva"},
+        {"DEBIT", 10, -1320.55, "PAGTO FATURA", "Pagamento de fatura do cartão"},
+        {"DEBIT", 12, -45.00, "TARIFA", "Tarifa de pacote de serviços"},
+        {"DEBIT", 15, -612.00, "BOLETO", "Mensalidade escolar"},
+        {"DEBIT", 18, -74.30, "COMPRA DEBITO", "Farmácia São João"},
+        {"CREDIT", 20, 1200.00, "RESGATE", "Resgate CDB"},
+        {"DEBIT", 22, -500.00, "APLICACAO", "Aplicação CDB 110% CDI"},
+    };
+    QByteArray t =
+        "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\nSECURITY:NONE\nENCODING:UTF-8\nCHARSET:NONE\n"
+        "COMPRESSION:NONE\nOLDFILEUID:NONE\nNEWFILEUID:NONE\n\n"
+        "<OFX>\n<SIGNONMSGSRSV1>\n<SONRS>\n<STATUS>\n<CODE>0\n<SEVERITY>INFO\n</STATUS>\n"
+        "<DTSERVER>20261123120000[-3:BRT]\n<LANGUAGE>POR\n</SONRS>\n</SIGNONMSGSRSV1>\n"
+        "<BANKMSGSRSV1>\n<STMTTRNRS>\n<TRNUID>1\n<STATUS>\n<CODE>0\n<SEVERITY>INFO\n</STATUS>\n"
+        "<STMTRS>\n<CURDEF>BRL\n<BANKACCTFROM>\n<BANKID>0341\n<BRANCHID>1234\n<ACCTID>56789-0\n"
+        "<ACCTTYPE>CHECKING\n</BANKACCTFROM>\n<BANKTRANLIST>\n<DTSTART>20261101\n<DTEND>20261122\n";
+    int n = 0;
+    for (const Transacao& x : transacoes) {
+        t += "<STMTTRN>\n<TRNTYPE>" + QByteArray(x.tipo) + "\n<DTPOSTED>202611" +
+             QByteArray::number(x.dia).rightJustified(2, '0') + "\n<TRNAMT>" + QByteArray::number(x.valor, 'f', 2) +
+             "\n<FITID>2026110" + QByteArray::number(++n) + "\n<NAME>" + x.nome + "\n<MEMO>" + x.memo +
+             "\n</STMTTRN>\n";
+    }
+    t += "</BANKTRANLIST>\n<LEDGERBAL>\n<BALAMT>4371.92\n<DTASOF>20261122\n</LEDGERBAL>\n</STMTRS>\n"
+         "</STMTTRNRS>\n</BANKMSGSRSV1>\n</OFX>\n";
+    return t;
+}
+
 }  // namespace
 
 void fotografar_importacao(OurivelApp& principal, DialogosDoTour& roteiro) {
@@ -110,6 +155,7 @@ void fotografar_importacao(OurivelApp& principal, DialogosDoTour& roteiro) {
         {"importacao_fatura_inter", escrever("fatura-inter-2026-01.csv", sinteticos::fatura_inter(80))},
         {"importacao_porto_seguro", fatura_porto_seguro(pasta.filePath(QStringLiteral("Fatura_Porto_Seguro.xlsx")))},
         {"importacao_tabela_generica", escrever("extrato_banco_exemplo.csv", sinteticos::tabela_generica(80))},
+        {"importacao_extrato_ofx", escrever("extrato_itau_novembro.ofx", extrato_ofx())},
     };
     for (const auto& [foto, caminho] : arquivos) {
         escolher(principal, QStringLiteral("Importar fatura"), 300);
