@@ -5,6 +5,7 @@
 // update check of a start after an update (the version read and stored,
 // then the window painted).
 #include "demo/dados_demo.h"
+#include "local/caminhos.h"
 #include "store/banco.h"
 #include "ui/estilo.h"
 #include "ui/notas_atualizacao.h"
@@ -170,6 +171,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     aplicar_estilo_aplicacao(app);
+    // The source tree's assets: the notes load the real logo, the main window its background.
+    inicializar_caminhos(QStringLiteral(OURIVEL_FONTE));
 
     g_arquivo = casa.filePath(QStringLiteral("financeiro_demo.db"));
     QElapsedTimer gerar;

@@ -72,6 +72,8 @@ QPlainTextEdit* texto_de_leitura(QWidget* pai, const QString& texto, int pontos,
     t->setReadOnly(true);
     t->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     t->setWordWrapMode(QTextOption::WordWrap);
+    // Wrapped to the width: a horizontal bar would only ever be empty.
+    t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     t->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     if (linhas > 0) {
         const QMargins m = t->contentsMargins();
