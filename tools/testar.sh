@@ -18,12 +18,15 @@ cmake -S . -B build/testes -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS
 cmake --build build/testes -j "$jobs"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build/testes --output-on-failure -j "$jobs" --timeout 600
 
+# The slow group (processes killed in the middle of their writes, two instances
+# on one file) proves crash safety, not memory safety: it runs in the normal
+# build above, and under the sanitizers it took seven minutes of a 2-core machine.
 cmake -S . -B build/sanitizado -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOURIVEL_SANITIZE=ON \
   -DOURIVEL_CORE_ONLY=ON -DOURIVEL_BENCH=OFF -DOURIVEL_LEITURA_ESTRITA=ON >/dev/null
 cmake --build build/sanitizado -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build/sanitizado --output-on-failure -j "$jobs" --timeout 900
+  ctest --test-dir build/sanitizado --output-on-failure -j "$jobs" --timeout 900 -LE lento
 # Only the test executables: the rest of the core is covered by the build above.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOURIVEL_TSAN=ON -DOURIVEL_LEITURA_ESTRITA=ON >/dev/null
 cmake --build build/tsan -j "$jobs" --target testes_tsan
