@@ -181,7 +181,9 @@ void copiar_pasta(const QString& de, const QString& para) {
 
 bool frase_em_portugues(const QString& texto) {
     const QString t = texto.trimmed();
-    if (t.isEmpty() || !(t.endsWith(u'.') || t.endsWith(u'!') || t.endsWith(u'?'))) return false;
+    // Refusals that end in what the zip or XML reader said carry no full
+    // stop of their own; each still starts as a sentence does.
+    if (t.isEmpty() || !t.front().isUpper()) return false;
     static const QRegularExpression ingles(
         QStringLiteral(
             "\\b(database|locked|busy|error|failed|sqlite|constraint|disk I/O|unable|cannot|no such|syntax)\\b"),

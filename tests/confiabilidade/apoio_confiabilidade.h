@@ -44,12 +44,12 @@ void copiar_pasta(const QString& de, const QString& para);
 
 // One run of the helper program.
 struct Execucao {
-    int status = -1;          // exit status, or -1 when killed
-    bool morto = false;       // ended by SIGKILL
-    bool pronto = false;      // it printed "pronto"
-    bool diario = false;      // a rollback journal with content was there when it died
-    QByteArray saida;         // standard output
-    QByteArray erros;         // standard error
+    int status = -1;              // exit status, or -1 when killed
+    bool morto = false;           // ended by SIGKILL
+    bool pronto = false;          // it printed "pronto"
+    bool diario = false;          // a rollback journal with content was there when it died
+    QByteArray saida;             // standard output
+    QByteArray erros;             // standard error
     double segundos_ate_fim = 0;  // from "pronto" to the end
     long passos = -1;             // from "feito <passos>"
 };
@@ -66,7 +66,7 @@ struct OpcoesExecucao {
 
 Execucao executar_ajudante(const QStringList& argumentos, const OpcoesExecucao& opcoes = {});
 
-// A Portuguese sentence for a person: not empty, ended by a full stop, and
+// A Portuguese sentence for a person: not empty, starting with a capital, and
 // none of the engine's or the library's English words.
 bool frase_em_portugues(const QString& texto);
 

@@ -23,9 +23,18 @@ function(ourivel_confiabilidade alvo)
   add_dependencies(${alvo} confiabilidade_operacao)
 endfunction()
 
-ourivel_testes(confiabilidade ${bibliotecas_confiabilidade})
+# zlib builds the hostile archives byte by byte (sizes that lie, bombs).
+find_package(ZLIB REQUIRED)
+ourivel_testes(confiabilidade ${bibliotecas_confiabilidade} ZLIB::ZLIB)
 ourivel_confiabilidade(testes_confiabilidade)
 
+# The slow group checks what the files hold after kills and between two
+# processes, not memory safety: the sanitizer build, several times slower,
+# leaves it to the normal build (the code it drives is the store's, which the
+# sanitizer build's store tests cover).
+if(OURIVEL_SANITIZE)
+  return()
+endif()
 file(GLOB fontes_lento CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/confiabilidade/lento/*.cpp)
 add_executable(testes_confiabilidade_lento ${fontes_lento} ${CMAKE_SOURCE_DIR}/tests/confiabilidade/apoio_confiabilidade.cpp
   ${CMAKE_SOURCE_DIR}/tests/apoio/principal.cpp)

@@ -65,11 +65,14 @@ int operar_ao_acaso(const QString& pasta, int instancia, double segundos, unsign
     const QString prefixo = QStringLiteral("I%1-").arg(instancia);
     const QString minha = conta_da(instancia);
 
-    // One of this instance's own expenses, as a window would have read it.
-    const auto uma_minha = [&]() -> std::optional<db::Linha> {
+    // One of this instance's own expenses, as a window would have read it;
+    // for a deletion a single one, so that every instalment series stays whole.
+    const auto uma_minha = [&](bool avulsa) -> std::optional<db::Linha> {
         std::vector<db::Linha> minhas;
         for (const db::Linha& d : b.listar_despesas(prefixo))
-            if (d.texto(QStringLiteral("nome")).startsWith(prefixo)) minhas.push_back(d);
+            if (d.texto(QStringLiteral("nome")).startsWith(prefixo) &&
+                (!avulsa || d.inteiro(QStringLiteral("parcelas_total")) <= 1))
+                minhas.push_back(d);
         if (minhas.empty()) return std::nullopt;
         return minhas[static_cast<size_t>(ate(static_cast<int>(minhas.size())))];
     };
@@ -84,9 +87,8 @@ int operar_ao_acaso(const QString& pasta, int instancia, double segundos, unsign
                 case 0:
                 case 1: {
                     const double valor = 10 + ate(50000) / 100.0;
-                    b.adicionar_despesa(marca, QStringLiteral("Boleto"), valor, 0, QStringLiteral("2026-07-%1")
-                                                                                      .arg(1 + ate(28), 2, 10,
-                                                                                           QLatin1Char('0')));
+                    b.adicionar_despesa(marca, QStringLiteral("Boleto"), valor, 0,
+                                        QStringLiteral("2026-07-%1").arg(1 + ate(28), 2, 10, QLatin1Char('0')));
                     registro.linha(QStringLiteral("despesa %1").arg(marca));
                     break;
                 }
@@ -103,7 +105,7 @@ int operar_ao_acaso(const QString& pasta, int instancia, double segundos, unsign
                     break;
                 }
                 case 3: {
-                    const std::optional<db::Linha> d = uma_minha();
+                    const std::optional<db::Linha> d = uma_minha(true);
                     if (!d) continue;
                     b.excluir_despesa(Banco::impressao_despesa(*d));
                     registro.linha(QStringLiteral("excluida %1 %2")
@@ -112,7 +114,7 @@ int operar_ao_acaso(const QString& pasta, int instancia, double segundos, unsign
                     break;
                 }
                 case 4: {
-                    const std::optional<db::Linha> d = uma_minha();
+                    const std::optional<db::Linha> d = uma_minha(false);
                     if (!d) continue;
                     b.definir_status_despesa(Banco::impressao_despesa(*d), QStringLiteral("Pago no Dinheiro"));
                     registro.linha(QStringLiteral("status %1 %2")

@@ -93,14 +93,14 @@ int soltar(sqlite3_file* f, sqlite3_int64 pos, void* p) {
     return real(f)->pMethods->xUnfetch(real(f), pos, p);
 }
 
-sqlite3_io_methods g_metodos = {3,       fechar,       ler,          escrever,  truncar,         sincronizar,
-                                tamanho, travar,       destravar,    reservada, controle,        setor,
-                                caracteristicas, shm_map, shm_lock,  shm_barreira, shm_unmap, buscar, soltar};
+sqlite3_io_methods g_metodos = {3,        fechar,       ler,       escrever, truncar, sincronizar,     tamanho,
+                                travar,   destravar,    reservada, controle, setor,   caracteristicas, shm_map,
+                                shm_lock, shm_barreira, shm_unmap, buscar,   soltar};
 // The same for a system handle of an older interface version, which lacks the
 // later methods: the engine then never asks for them.
-sqlite3_io_methods g_metodos_v1 = {1,       fechar, ler,       escrever,  truncar, sincronizar,
-                                   tamanho, travar, destravar, reservada, controle, setor,
-                                   caracteristicas, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+sqlite3_io_methods g_metodos_v1 = {1,       fechar,    ler,       escrever, truncar, sincronizar,     tamanho,
+                                   travar,  destravar, reservada, controle, setor,   caracteristicas, nullptr,
+                                   nullptr, nullptr,   nullptr,   nullptr,  nullptr};
 
 int abrir(sqlite3_vfs*, const char* nome, sqlite3_file* f, int flags, int* saida) {
     auto* a = reinterpret_cast<Arquivo*>(f);
