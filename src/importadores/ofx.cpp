@@ -367,7 +367,7 @@ Marca marca_de(const char* ini, const char* fim) {
     for (qsizetype i = 0; i < n; ++i) nome[i] = (ini[i] >= 'a' && ini[i] <= 'z') ? char(ini[i] - 32) : ini[i];
     const std::string_view procurado(nome, size_t(n));
     for (const auto& [texto, marca] : marcas)
-        if (texto.size() == procurado.size() && texto == procurado) return marca;
+        if (texto.size() == procurado.size() && texto[0] == procurado[0] && texto == procurado) return marca;
     return Marca::desconhecida;
 }
 
@@ -978,11 +978,12 @@ void montar_extrato(Montagem& mt, const Extrato& e) {
                 l.abate_fatura = true;
             }
         } else {
-            const QString categoria = generico_tabela::_classificar(normal()).categoria;
             const std::string tipo = tipo_de(t.tipo);
-            const bool compra_no_debito =
-                valor < 0 && (tipo == "POS" || categoria == QStringLiteral("Compra no débito") ||
-                              categoria == QStringLiteral("Compra"));
+            // A point-of-sale debit is a purchase whatever its description says.
+            const bool no_caixa = valor < 0 && tipo == "POS";
+            const QString categoria = no_caixa ? QString() : generico_tabela::_classificar(normal()).categoria;
+            const bool compra_no_debito = no_caixa || (valor < 0 && (categoria == QStringLiteral("Compra no débito") ||
+                                                                     categoria == QStringLiteral("Compra")));
             if (compra_no_debito) {
                 // Money that already left the account for a purchase: an
                 // expense already paid, as in every statement importer.
@@ -1113,6 +1114,7 @@ ResultadoImportacao importar_bytes(const QByteArray& bytes, const QString& nome)
     size_t transacoes = 0;
     for (const Extrato& e : doc.extratos) transacoes += e.transacoes.size();
     mt.fitids.reserve(qsizetype(std::min<size_t>(transacoes, LINHAS_MAXIMAS)));
+    r.lancamentos.reserve(std::min<size_t>(transacoes, LINHAS_MAXIMAS));
     for (const Extrato& e : doc.extratos) {
         montar_extrato(mt, e);
         if (mt.truncado) break;
