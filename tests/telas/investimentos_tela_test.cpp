@@ -12,6 +12,7 @@
 #include "telas/investimentos_apoio.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 
 using namespace ourivel;
 using namespace ourivel::teste;
@@ -343,4 +344,21 @@ TEST_F(TelaDeInvestimentos, AvisoDeRendaFixaSemTaxa) {
     ASSERT_TRUE(aviso);
     EXPECT_TRUE(aviso->isVisible());
     EXPECT_TRUE(aviso->text().contains(QStringLiteral("(estão com 0%): CDB Parado.")));
+}
+
+// The asset table's headings are whole in a full-screen window (a centred
+// heading wider than its column loses both ends), and the row still fits it.
+TEST_F(TelaDeInvestimentos, CabecalhosInteirosNaTelaCheia) {
+    teste::processar(120);
+    app->setWindowState(Qt::WindowNoState);
+    app->resize(1920, 1080);
+    TelaInvestimentos* tela = abrir_pelo_menu();
+    ASSERT_TRUE(tela);
+    teste::processar(50);
+    QHeaderView* h = tela->tabela()->horizontalHeader();
+    for (int c = 0; c < h->count(); ++c)
+        if (!h->isSectionHidden(c))
+            EXPECT_GE(h->sectionSize(c), h->sectionSizeHint(c))
+                << tela->tabela()->model()->headerData(c, Qt::Horizontal).toString().toStdString();
+    EXPECT_EQ(tela->tabela()->horizontalScrollBar()->maximum(), 0) << "no sideways scrolling at full screen";
 }

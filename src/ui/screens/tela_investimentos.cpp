@@ -38,6 +38,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace ourivel {
@@ -339,16 +340,16 @@ QWidget* TelaInvestimentos::montar_tabelas() {
     const auto col = [&](const char* titulo, int largura, std::function<QString(const L&)> texto) {
         return Coluna<L>{QString::fromUtf8(titulo), largura, std::move(texto), {}, fundo};
     };
-    // Widths for the program's font: six-figure amounts and the headings
-    // fit, and the whole row fits a full-screen window beside the table's
-    // scroll bar.
+    // Widths for the program's font: six-figure amounts fit, and the whole
+    // row fits a full-screen window beside the table's scroll bar; the
+    // headings, bold in the table's style, widen their columns below.
     m_modelo = new ModeloTabela<L>(
         {
             col("", 1, [](const L& l) { return QString::number(l.id_base()); }),
-            col("Tipo", 140, [](const L& l) { return l.tipo; }),
-            col("Nome", 152, [](const L& l) { return texto_nome_ativo(l); }),
+            col("Tipo", 130, [](const L& l) { return l.tipo; }),
+            col("Nome", 140, [](const L& l) { return texto_nome_ativo(l); }),
             col("Ticker", 66, [](const L& l) { return l.ticker; }),
-            col("Conta", 126, [](const L& l) { return texto_contas_ativo(l); }),
+            col("Conta", 118, [](const L& l) { return texto_contas_ativo(l); }),
             col("Data aplicação", 118, [](const L& l) { return texto_data_ativo(l); }),
             col("Qtd", 46, [](const L& l) { return texto_quantidade(l.quantidade); }),
             col("Aplicado", 110, [](const L& l) { return dinheiro(l.aplicado); }),
@@ -365,6 +366,13 @@ QWidget* TelaInvestimentos::montar_tabelas() {
         [](const L& l) { return QVariant(l.id_base()); }, this);
     m_tabela = nova_tabela(bloco, QStringLiteral("tabela_investimentos"), m_modelo);
     m_tabela->setColumnHidden(C_ID, true);
+    // A centred heading wider than its column loses both ends ("esultado
+    // líquid"): such a column takes the heading's width.
+    QHeaderView* cabecalho = m_tabela->horizontalHeader();
+    cabecalho->ensurePolished();
+    for (int c = 0; c < m_modelo->columnCount(); ++c)
+        if (!m_tabela->isColumnHidden(c))
+            m_tabela->setColumnWidth(c, std::max(m_tabela->columnWidth(c), cabecalho->sectionSizeHint(c)));
     fixar_linhas_visiveis(m_tabela, LINHAS_ATIVOS);
     connect(m_tabela, &QTableView::doubleClicked, this, [this] { editar_selecionado(); });
     definir_acao_apagar(m_tabela, [this] { excluir_selecionados(); });
