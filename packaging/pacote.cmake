@@ -60,6 +60,9 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
 # Market data over HTTPS checks certificates against the system's store;
 # links and files open in the desktop's default programs.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ca-certificates, xdg-utils")
+# `package_source` packs the sources, never the build folders or git's store.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/build/")
 include(CPack)
 
 if(OURIVEL_TESTS)
