@@ -19,6 +19,10 @@ raiz=$PWD
 segundos=${1:-20}
 shift || true
 build=${OURIVEL_FUZZ_BUILD:-build/fuzz}
+case "$build" in
+  /*) ;;
+  *) build="$raiz/$build" ;;
+esac
 corpus_raiz=${OURIVEL_FUZZ_CORPUS:-/tmp/ourivel-fuzz}
 jobs=${OURIVEL_FUZZ_JOBS:-$(nproc)}
 
@@ -56,7 +60,7 @@ relatorio=$(mktemp -d)
 trap 'rm -rf "$relatorio"' EXIT
 
 rodar() {
-  local alvo=$1 bin="$raiz/$build/fuzz/fuzz_$1"
+  local alvo=$1 bin="$build/fuzz/fuzz_$1"
   local corpus="$corpus_raiz/$alvo" falhas="$relatorio/$alvo.falhas" log="$relatorio/$alvo.log"
   mkdir -p "$corpus" "$falhas"
   local opcoes=(-timeout=10 -rss_limit_mb=2048 "-max_len=$(tamanho_maximo "$alvo")" -print_final_stats=1 -close_fd_mask=1
