@@ -349,9 +349,9 @@ TEST_F(TelaDeInvestimentos, AvisoDeRendaFixaSemTaxa) {
 // The asset table's headings are whole in a full-screen window (a centred
 // heading wider than its column loses both ends), and the row still fits it.
 TEST_F(TelaDeInvestimentos, CabecalhosInteirosNaTelaCheia) {
-    teste::processar(120);
-    app->setWindowState(Qt::WindowNoState);
-    app->resize(1920, 1080);
+    app->showMaximized();
+    teste::processar(150);
+    ASSERT_EQ(app->width(), 1920);
     TelaInvestimentos* tela = abrir_pelo_menu();
     ASSERT_TRUE(tela);
     teste::processar(50);

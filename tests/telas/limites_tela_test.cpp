@@ -330,18 +330,23 @@ TEST_F(TelaDeLimites, ExcluirOUnicoCartaoPergunta) {
 // layout comes after the build, without a resize of the screen itself).
 TEST_F(TelaDeLimites, TotaisNoMaiorTamanhoQueCabeNoCartao) {
     teste::processar(120);
-    app->setWindowState(Qt::WindowNoState);
     struct {
         const char* nome;
-        QSize janela;
+        std::optional<QSize> janela;  // absent: maximised
         bool tamanho_cheio;
     } casos[] = {
-        {"tela cheia", {1920, 1080}, true},
-        {"a menor janela", {1100, 680}, false},
+        {"tela cheia", std::nullopt, true},
+        {"a menor janela", QSize(1100, 680), false},
     };
     for (const auto& caso : casos) {
-        app->resize(caso.janela);
-        teste::processar(50);
+        if (caso.janela) {
+            app->setWindowState(Qt::WindowNoState);
+            app->resize(*caso.janela);
+        } else {
+            app->showMaximized();
+        }
+        teste::processar(80);
+        if (!caso.janela) ASSERT_EQ(app->width(), 1920);
         TelaLimites* t = abrir_tela();
         ASSERT_TRUE(t) << caso.nome;
         teste::processar(50);
