@@ -44,13 +44,14 @@ sementes_extras() {
     importadores) echo "$dados" ;;
     csv) echo "$dados/nubank_csv $dados/nubank_extrato_csv $dados/inter_fatura_csv $dados/generico_tabela" ;;
     xlsx | zip) echo "$dados/xlsx $dados/base $dados/generico_tabela" ;;
+    ofx) echo "$dados/ofx" ;;
   esac
 }
 
 # Files may be large; texts and numbers are short.
 tamanho_maximo() {
   case "$1" in
-    importadores | csv | xlsx | zip) echo 262144 ;;
+    importadores | csv | xlsx | zip | ofx) echo 262144 ;;
     manifesto | mercado_json | mercado_csv) echo 65536 ;;
     *) echo 4096 ;;
   esac

@@ -3,11 +3,10 @@
 // recognised and one more picked by the input read the whole file. Records
 // must come out as the importers promise them to the store.
 #include "apoio_fuzz.h"
+#include "registros_fuzz.h"
 
 #include "importadores/base.h"
 #include "importadores/reconhecimento.h"
-
-#include <cmath>
 
 using namespace ourivel;
 using namespace ourivel::importadores;
@@ -34,23 +33,9 @@ QString nome_para(const QByteArray& bytes) {
     return nomes[ultimo % nomes.size()];
 }
 
-void conferir(const ResultadoImportacao& r, const QString& fonte) {
-    for (const Lancamento& l : r.lancamentos) {
-        if (!std::isfinite(l.valor)) fuzz::violacao("valor não finito", fonte);
-        if (l.tipo != TIPO_DESPESA && l.tipo != TIPO_MOVIMENTACAO) fuzz::violacao("tipo de registro", l.tipo);
-        if (l.origem_import_id.size() != 24) fuzz::violacao("chave de duplicata", l.origem_import_id);
-        if (l.parcelas_total < 1 || l.parcela_atual < 1 || l.parcela_atual > l.parcelas_total)
-            fuzz::violacao("parcela inválida", fonte);
-        if (l.parcelado && l.grupo_parcelamento.size() != 12) fuzz::violacao("grupo de parcelamento", fonte);
-        if (l.descricao.toUcs4().size() > TAMANHO_MAXIMO_CAMPO + 1) fuzz::violacao("descrição longa demais", fonte);
-        if (!l.data.isEmpty() && data_de_iso(l.data).isEmpty()) fuzz::violacao("data ISO inválida", l.data);
-    }
-    if (static_cast<qsizetype>(r.lancamentos.size()) > LINHAS_MAXIMAS) fuzz::violacao("linhas demais", fonte);
-}
-
 void importar(const Importador& imp, const QString& caminho) {
     try {
-        conferir(imp.importar(caminho), imp.fonte);
+        fuzz::conferir_registros(imp.importar(caminho), imp.fonte);
     } catch (const Erro&) {
         // A file this importer cannot use at all.
     }
