@@ -11,7 +11,6 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <map>
@@ -409,22 +408,25 @@ QString restaurar_copia(const QString& copia, const QString& arquivo_financeiro,
     return guardada;
 }
 
-FilaCopias::FilaCopias() : m_pool(std::make_unique<QThreadPool>()) {
-    m_pool->setMaxThreadCount(1);
-    // The thread stays for a while between jobs instead of being made anew.
-    m_pool->setExpiryTimeout(60000);
-}
-
 FilaCopias::~FilaCopias() {
-    m_pool->waitForDone();
+    aguardar();
 }
 
 void FilaCopias::enfileirar(std::function<void()> tarefa) {
-    m_pool->start(std::move(tarefa));
+    m_ultima = std::thread([anterior = std::move(m_ultima), tarefa = std::move(tarefa)]() mutable {
+        if (anterior.joinable()) anterior.join();
+        try {
+            tarefa();
+        } catch (const std::exception& e) {
+            qWarning("Ourivel: uma tarefa de cópia de segurança falhou: %s", e.what());
+        } catch (...) {
+            qWarning("Ourivel: uma tarefa de cópia de segurança falhou sem dizer por quê.");
+        }
+    });
 }
 
 void FilaCopias::aguardar() {
-    m_pool->waitForDone();
+    if (m_ultima.joinable()) m_ultima.join();
 }
 
 FilaCopias& FilaCopias::global() {

@@ -8,9 +8,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
-
-class QThreadPool;
 
 // Backups of the finance files. Each login's file is copied through the
 // engine's backup interface into the "backups" folder of the data folder as
@@ -117,13 +116,16 @@ QString copia_automatica(const QString& arquivo_financeiro, const QDateTime& mom
 QString restaurar_copia(const QString& copia, const QString& arquivo_financeiro, const QDateTime& momento,
                         const QString& pasta = pasta_copias_seguranca());
 
-// One worker thread for the copies and checks of the windows: jobs run one
-// after another, in order, so two copies of one file never overlap and a
-// restore waits for a copy under way. Owned by the window layer; destroying
-// it waits for the jobs queued. Thread-safe.
+// The worker of the copies and checks of the windows: jobs run one after
+// another, in order, off the calling thread, so two copies of one file never
+// overlap and a restore waits for a copy under way. Each job runs on a thread
+// of its own that first joins the thread of the job before it, so joins alone
+// order them. Jobs are queued and waited for from one thread (the interface
+// thread); they must not throw (one that does is dropped with a warning).
+// Destroying the queue waits for the jobs queued.
 class FilaCopias {
 public:
-    FilaCopias();
+    FilaCopias() = default;
     ~FilaCopias();
     FilaCopias(const FilaCopias&) = delete;
     FilaCopias& operator=(const FilaCopias&) = delete;
@@ -136,7 +138,7 @@ public:
     static FilaCopias& global();
 
 private:
-    std::unique_ptr<QThreadPool> m_pool;
+    std::thread m_ultima;  // the thread of the last job queued
 };
 
 }  // namespace ourivel

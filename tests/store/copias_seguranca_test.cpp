@@ -353,7 +353,10 @@ TEST_F(CopiasSeguranca, GravacaoDoBancoAvisaACadaConfirmacao) {
 }
 
 TEST(FilaCopias, TarefasNaOrdemEmOutraLinha) {
-    FilaCopias fila;
+    // On the heap: the sanitizer forgets what a freed block held, not what
+    // an earlier test's frame left on the same stack address.
+    auto fila_propria = std::make_unique<FilaCopias>();
+    FilaCopias& fila = *fila_propria;
     std::vector<int> ordem;
     const auto principal = std::this_thread::get_id();
     std::atomic<bool> fora_da_principal{true};
