@@ -83,6 +83,7 @@ TEST_F(NotasAoAbrir, AparecemSozinhasDepoisDeAtualizarENaoNaEntradaSeguinte) {
 }
 
 TEST_F(NotasDeAtualizacao, BotaoDaVersaoNoRodapeAbreAsNotasDaVersao) {
+    processar(150);  // the main window is maximised 80 ms after it opens
     QPushButton* versao = filho<QPushButton>(QStringLiteral("botao_versao"));
     ASSERT_TRUE(versao);
     EXPECT_TRUE(versao->isEnabled());
