@@ -39,8 +39,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -104,6 +106,14 @@ int main(int argc, char** argv) {
     definir_dialogos(std::move(dialogos_tour));
     // The tour itself ends the program, not the windows it closes.
     OurivelApp::encerrar_programa = [] {};
+
+    // The tour ends by itself: should a window ever wait for an answer the
+    // script does not give, the program stops after five minutes instead of
+    // hanging a build machine.
+    QTimer::singleShot(5 * 60 * 1000, &app, [] {
+        console() << "o tour não terminou em cinco minutos: parado" << Qt::endl;
+        std::_Exit(3);
+    });
 
     try {
         preparar_dados();

@@ -12,6 +12,7 @@
 #include "ui/screens/tela_investimentos.h"
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -90,6 +91,13 @@ void fotografar_investimentos(OurivelApp& principal, DialogosDoTour& roteiro) {
         if (QDialog* d = tela->abrir_resgatar()) {
             esperar(400);
             fotografar(d, QStringLiteral("investimentos_resgatar"));
+            // An amount typed: the FIFO estimate with its taxes.
+            if (auto* v = achar<QLineEdit>(d, "campo_valor_resgate")) {
+                v->setFocus();
+                QTest::keyClicks(v, QStringLiteral("5000"));
+                esperar(400);
+                fotografar(d, QStringLiteral("investimentos_resgatar_previa"));
+            }
             fechar(d);
         }
     }
