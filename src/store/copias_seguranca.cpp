@@ -245,7 +245,7 @@ std::vector<CopiaSeguranca> listar_copias(const QString& arquivo_financeiro, con
             c.danificada = true;
             c.motivo = v.estado == VerificacaoArquivo::Estado::indeterminado
                            ? QStringLiteral("não consegui lê-lo")
-                           : QStringLiteral("o arquivo está danificado");
+                           : QStringLiteral("partes do arquivo estão estragadas");
         } else {
             try {
                 db::Conexao conexao(c.caminho, db::Conexao::Modo::leitura);

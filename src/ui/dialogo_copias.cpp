@@ -152,8 +152,10 @@ void DialogoCopias::mostrar(std::vector<CopiaSeguranca> copias) {
         m_estado->setText(QStringLiteral("Ainda não há cópias de segurança deste arquivo."));
     } else {
         QString t = total == 1 ? QStringLiteral("1 cópia") : QStringLiteral("%1 cópias").arg(total);
-        if (boas < total)
-            t += QStringLiteral("; %1 danificada(s), que não pode(m) ser restaurada(s)").arg(total - boas);
+        if (total - boas == 1)
+            t += QStringLiteral("; 1 danificada, que não pode ser restaurada");
+        else if (boas < total)
+            t += QStringLiteral("; %1 danificadas, que não podem ser restauradas").arg(total - boas);
         m_estado->setText(t + QStringLiteral("."));
     }
     // The copy asked for, else the newest good one.

@@ -319,3 +319,31 @@ TEST_F(Copias, UsuariosDanificadosAvisamAoIniciar) {
 }
 
 }  // namespace
+
+// Pictures of the restore window and of the user menu with its entry, for a
+// person to look at: only when OURIVEL_TELAS_PNG names a folder to save them in.
+TEST_F(Copias, Retratos) {
+    const QString pasta_png = qEnvironmentVariable("OURIVEL_TELAS_PNG");
+    if (pasta_png.isEmpty()) GTEST_SKIP() << "OURIVEL_TELAS_PNG not set";
+    OurivelApp* app = abrir();
+    app->resize(1920, 1080);
+    for (int dia = 9; dia >= 0; --dia) {
+        relogio::fixar(AGORA.addDays(-dia));
+        nova_conta(app, QStringLiteral("Banco %1").arg(dia).toUtf8().constData());
+        copiar_para_seguranca(arquivo(), AGORA.addDays(-dia).addSecs(8 * 3600), true);
+    }
+    QFile lixo(QDir(pasta_copias_seguranca()).filePath(nome_copia_seguranca(arquivo(), AGORA.addDays(-4))));
+    ASSERT_TRUE(lixo.open(QIODevice::WriteOnly));
+    lixo.write(QByteArray(20000, 'x'));
+    lixo.close();
+    const auto salvar = [&](QWidget* w, const char* nome) {
+        esvaziar(200);
+        ASSERT_TRUE(w) << nome;
+        EXPECT_TRUE(w->grab().save(pasta_png + u'/' + QLatin1String(nome) + QStringLiteral(".png"))) << nome;
+    };
+    salvar(app->mostrar_menu_usuario(achar(app, QStringLiteral("cartao_usuario"))), "menu_usuario_copias");
+    esvaziar(50);
+    DialogoCopias* d = abrir_restaurar_copias(*app);
+    ASSERT_EQ(janela_copias(), d);
+    salvar(d, "janela_copias");
+}
