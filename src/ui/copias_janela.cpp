@@ -158,12 +158,7 @@ void GuardaCopias::ao_mostrar() {
             na_interface([eu, arquivo, tem] {
                 _log_migracao(QStringLiteral("Arquivo financeiro vazio (0 bytes) aberto como novo: ") +
                               QDir::toNativeSeparators(arquivo));
-                if (eu)
-                    eu->oferecer_copia(QStringLiteral("O arquivo %1 estava vazio (0 bytes): os dados desta conta não "
-                                                      "estavam nele, e ele foi aberto como um arquivo novo, sem "
-                                                      "dados.")
-                                           .arg(nome_de(arquivo)),
-                                       tem);
+                if (eu) eu->oferecer_copia(aviso_arquivo_financeiro(arquivo, true, tem), tem);
             });
         });
         // A file just started afresh needs no check today.
@@ -192,26 +187,34 @@ void GuardaCopias::verificar() {
             _log_migracao(QStringLiteral("Verificação de ") + QDir::toNativeSeparators(arquivo) + QStringLiteral(": ") +
                           v.detalhe);
             if (v.estado != E::danificado || !eu) return;
-            eu->oferecer_copia(QStringLiteral("O arquivo %1 está danificado: alguns dados desta conta podem estar "
-                                              "incompletos ou não aparecer.")
-                                   .arg(nome_de(arquivo)),
-                               tem_copia);
+            eu->oferecer_copia(aviso_arquivo_financeiro(arquivo, false, tem_copia), tem_copia);
         });
     });
+}
+
+QString aviso_arquivo_financeiro(const QString& arquivo, bool vazio, bool tem_copia) {
+    const QString o_que =
+        vazio ? QStringLiteral(
+                    "O arquivo %1 estava vazio (0 bytes): os dados desta conta não estavam nele, e ele foi "
+                    "aberto como um arquivo novo, sem dados.")
+              : QStringLiteral(
+                    "O arquivo %1 está danificado: alguns dados desta conta podem estar incompletos ou não "
+                    "aparecer.");
+    const QString oferta = tem_copia ? QStringLiteral(
+                                           "Deseja abrir as cópias de segurança para restaurar a mais "
+                                           "recente em bom estado?")
+                                     : QStringLiteral("Não há cópia de segurança boa deste arquivo para restaurar.");
+    return o_que.arg(nome_de(arquivo)) + QStringLiteral("\n\n") + oferta;
 }
 
 void GuardaCopias::oferecer_copia(const QString& texto, bool tem_copia) {
     if (!m_janela) return;
     if (!tem_copia) {
-        dialogos().avisar(m_janela, ATENCAO,
-                          texto + QStringLiteral("\n\nNão há cópia de segurança boa deste arquivo para restaurar."));
+        dialogos().avisar(m_janela, ATENCAO, texto);
         return;
     }
     // The newest good copy is chosen in the window once it has listed them.
-    if (dialogos().perguntar(m_janela, ATENCAO,
-                             texto + QStringLiteral("\n\nDeseja abrir as cópias de segurança para restaurar a mais "
-                                                    "recente em bom estado?")))
-        abrir_restaurar_copias(*m_janela);
+    if (dialogos().perguntar(m_janela, ATENCAO, texto)) abrir_restaurar_copias(*m_janela);
 }
 
 GuardaCopias* iniciar_copias(OurivelApp& janela, bool arquivo_estava_vazio) {

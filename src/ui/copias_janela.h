@@ -62,6 +62,11 @@ private:
     QDate m_dia_da_copia;  // the day whose first write was already copied
 };
 
+// The warning of a finance file found damaged (or, with `vazio`, empty),
+// naming it and offering the copies when there is a good one (a yes/no
+// question "Atenção") or saying there is none (a warning "Atenção").
+QString aviso_arquivo_financeiro(const QString& arquivo, bool vazio, bool tem_copia);
+
 // True when `caminho` is an existing file of 0 bytes.
 bool arquivo_financeiro_vazio(const QString& caminho);
 
