@@ -151,6 +151,8 @@ void JanelaAjuda::repetir_tutorial() {
 JanelaAjuda* abrir_janela_ajuda(QWidget* master) {
     auto* janela = new JanelaAjuda(master);
     centralizar_sobre(janela, master);
+    // A first-run tutorial due meanwhile waits for the help to close.
+    registrar_guia(janela);
     janela->abrir();
     return janela;
 }

@@ -135,10 +135,10 @@ JanelaTutorial* mostrar_tutorial_relatorios_contextual(OurivelApp& app);
 // ("Repetir tutorial" of the help). Throws what the store throws.
 void marcar_tutoriais_para_rever(OurivelApp& app);
 
-// The guide window (a tutorial or the update notes) open right now, or
-// nullptr. They are modal and shown one at a time: a screen's tutorial is
+// The guide window (the help, a tutorial or the update notes) open right
+// now, or nullptr. They are modal and shown one at a time: a screen's tutorial is
 // not offered while another guide is open (it stays unseen for the next
-// visit), and the first-run tutorial waits for the notes to close.
+// visit), and the first-run tutorial waits for the open one to close.
 QWidget* guia_aberta();
 void registrar_guia(QWidget* janela);
 

@@ -189,3 +189,14 @@ TEST_F(TutorialInicial, JanelaFechadaLogoAntesDoInicioNaoTocaNumaJanelaApagada) 
     processar(ATRASO_INICIO_DEPOIS_DO_TUTORIAL_MS + 60);
     EXPECT_TRUE(app.isNull());
 }
+
+TEST_F(TutorialInicialAutomatico, EsperaAAjudaAbertaPelaPessoaFechar) {
+    QTest::mouseClick(filho<QPushButton>(QStringLiteral("menu_Ajuda")), Qt::LeftButton);
+    processar(ATRASO_TUTORIAL_INICIAL_MS + 150);
+    QWidget* ajuda = guia("janela_ajuda");
+    ASSERT_TRUE(ajuda);
+    EXPECT_EQ(tutorial_inicial(), nullptr) << "not over the help";
+    clicar_em(ajuda, "botao_fechar_ajuda");
+    processar(20);
+    EXPECT_TRUE(tutorial_inicial());
+}
