@@ -1,6 +1,9 @@
 // The XLSX reader on arbitrary bytes: a workbook is read within its limits
 // or refused with ErroXlsx, and what it reads keeps the shape it promises
-// (rows ascending, cells ascending within the column limit).
+// (rows in ascending order of their numbers within the row limit, cells
+// ascending within the column limit). Two rows of a damaged file may carry the
+// same number: both are kept, in file order, since neither is known to be the
+// wrong one.
 #include "apoio_fuzz.h"
 
 #include "importadores/leitor_xlsx.h"
@@ -19,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho) {
         for (const Aba& aba : p.abas) {
             int linha_anterior = 0;
             for (const Linha& l : aba.linhas) {
-                if (l.numero <= linha_anterior || l.numero > opcoes.linhas_maximas)
+                if (l.numero < linha_anterior || l.numero < 1 || l.numero > opcoes.linhas_maximas)
                     fuzz::violacao("linhas fora de ordem ou do limite", aba.nome);
                 linha_anterior = l.numero;
                 int coluna_anterior = -1;
