@@ -239,6 +239,7 @@ int main(int argc, char** argv) {
     fotografar_investimentos(*principal, *roteiro);
     fotografar_guias(*principal);
     fotografar_planilha_ourivel(*principal, *roteiro);
+    fotografar_copias(*principal, *roteiro);
     fotografar_perfis(*principal, *roteiro);
 
     principal->showNormal();

@@ -126,6 +126,7 @@ void fotografar_planilha_ourivel(OurivelApp& principal, DialogosDoTour& roteiro)
 void fotografar_relatorios(OurivelApp& principal, DialogosDoTour& roteiro);
 void fotografar_investimentos(OurivelApp& principal, DialogosDoTour& roteiro);
 void fotografar_guias(OurivelApp& principal);
+void fotografar_copias(OurivelApp& principal, DialogosDoTour& roteiro);
 void fotografar_perfis(OurivelApp& principal, DialogosDoTour& roteiro);
 
 }  // namespace ourivel::tour

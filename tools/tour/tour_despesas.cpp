@@ -214,6 +214,26 @@ void fotografar_dialogos_despesa(OurivelApp& principal, DialogosDoTour& roteiro)
     }
     (void)roteiro;
 
+    // A bank boleto's line pasted: it fills the total, the due date and the
+    // bank's name; then a line with a wrong check digit, refused once the
+    // person leaves the field.
+    if (DialogoDespesa* d = popup_despesa(principal)) {
+        esperar(300);
+        if (auto* linha = achar<QLineEdit>(d, "campo_linha_digitavel")) {
+            linha->setFocus();
+            linha->setText(QStringLiteral("34191.79001 10435.100473 91020.150008 2 16000000123456"));
+            esperar(300);
+            fotografar(d, QStringLiteral("despesa_nova_com_boleto"));
+            linha->setText(QStringLiteral("34191.79001 10435.100474 91020.150008 2 16000000123456"));
+            if (auto* nome = achar<QLineEdit>(d, "campo_nome_despesa")) nome->setFocus();
+            esperar(300);
+            fotografar(d, QStringLiteral("despesa_boleto_com_digito_errado"));
+        } else {
+            console() << "o diálogo de despesa não tem a linha digitável" << Qt::endl;
+        }
+        fechar(d);
+    }
+
     if (const std::optional<LinhaPlanilha> fatura = fatura_de_varias_compras(principal.db())) {
         fotografar_e_fechar(popup_detalhe_fatura(principal, *fatura, {}), QStringLiteral("fatura_detalhe"));
         fotografar_e_fechar(popup_despesa(principal, fatura->ids.front()), QStringLiteral("despesa_editar_compra"));

@@ -8,7 +8,10 @@
 #include "local/caminhos.h"
 #include "pacote/pacote_conta.h"
 #include "store/banco.h"
+#include "store/copias_seguranca.h"
+#include "ui/copias_janela.h"
 #include "ui/dialogo_acessos.h"
+#include "ui/dialogo_copias.h"
 #include "ui/dialogo_perfil.h"
 #include "ui/dialogo_pessoas.h"
 #include "ui/dialogo_trocar_perfil.h"
@@ -16,13 +19,48 @@
 #include "ui/ourivel_app.h"
 #include "ui/perfis.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 namespace ourivel::tour {
+
+// The restore window of the user menu on this login's copies: three good
+// ones of earlier days and a damaged one (in red, not restorable); a copy
+// chosen and "Restaurar cópia escolhida" asks, answered "no".
+void fotografar_copias(OurivelApp& principal, DialogosDoTour& roteiro) {
+    const QString arquivo = principal.user().db_path;
+    const QDateTime agora = relogio::agora();
+    try {
+        for (const int dias : {1, 3, 10}) copiar_para_seguranca(arquivo, agora.addDays(-dias), true);
+        QFile danificada(QDir(pasta_copias_seguranca()).filePath(nome_copia_seguranca(arquivo, agora.addDays(-5))));
+        if (danificada.open(QIODevice::WriteOnly)) danificada.write(QByteArray(4096, 'x'));
+    } catch (const std::exception& e) {
+        console() << "cópias de segurança não feitas: " << e.what() << Qt::endl;
+    }
+    DialogoCopias* d = abrir_restaurar_copias(principal);
+    if (!d) {
+        console() << "a janela de cópias não abriu" << Qt::endl;
+        return;
+    }
+    for (int i = 0; i < 40 && !d->carregada(); ++i) esperar(50);
+    esperar(300);
+    fotografar(d, QStringLiteral("restaurar_copia"));
+    if (auto* tabela = achar<QTableView>(d, "tabela_copias"); tabela && tabela->model()->rowCount() > 1) {
+        tabela->selectRow(1);
+        esperar(100);
+        fotografar(d, QStringLiteral("restaurar_copia_escolhida"));
+        roteiro.sim_nao = {false};
+        if (auto* b = achar<QPushButton>(d, "botao_restaurar")) b->click();
+        esperar(300);
+    }
+    fechar(d);
+}
 
 void fotografar_perfis(OurivelApp& principal, DialogosDoTour& roteiro) {
     if (QDialog* d = popup_editar_perfil(principal)) {
