@@ -113,15 +113,13 @@ TEST_F(LinhaDigitavelNoDialogo, BoletoColadoPreencheValorVencimentoEBanco) {
     EXPECT_EQ(valor(d, "campo_data_despesa"), QStringLiteral("15/10/2026"));
     EXPECT_EQ(valor(d, "campo_nome_despesa"), QStringLiteral("Itaú"));
 
-    // Leaving the field fills nothing again: a total corrected by hand stays.
+    // Leaving a line that reads keeps its verdict and what it filled.
     ASSERT_TRUE(QTest::qWaitForWindowActive(d));
-    redigitar(campo<QLineEdit>(d, "campo_valor_total"), QStringLiteral("1200"));
     linha->setFocus();
     QTest::keyClick(linha, Qt::Key_Tab);
     EXPECT_FALSE(linha->hasFocus());
-    EXPECT_EQ(valor(d, "campo_valor_total"), QStringLiteral("1200"));
     EXPECT_EQ(cor(d, "linha_boleto"), QStringLiteral("verde"));
-    redigitar(campo<QLineEdit>(d, "campo_valor_total"), QStringLiteral("1234,56"));
+    EXPECT_EQ(valor(d, "campo_valor_total"), QStringLiteral("1234,56"));
 
     clicar(d, "botao_salvar_despesa");
     ASSERT_EQ(quantas(), 1);

@@ -362,7 +362,8 @@ void DialogoDespesa::atualizar_ok() {
 void DialogoDespesa::linha_digitada(bool terminou) {
     const EfeitoLinhaDigitavel e = efeito_linha_digitavel(m_linha->text(), terminou, m_nome->text(), relogio::hoje());
     mostrar_linha(m_info_linha, e.linha);
-    // Leaving the field only judges it: what it filled may have been edited since.
+    // Leaving the field only judges it: a line that reads filled the fields
+    // as it was typed.
     if (terminou) return;
     if (e.nome) m_nome->setText(*e.nome);
     if (e.total) m_total->setText(*e.total);
