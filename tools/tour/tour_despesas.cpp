@@ -157,6 +157,20 @@ void fotografar_despesas(OurivelApp& principal, DialogosDoTour& roteiro) {
         esperar(200);
     }
 
+    // Column filters that leave no row: the period line says how to get them back.
+    tabela = tabela_despesas(principal);
+    if (auto* filtro = tabela ? qobject_cast<FiltroColunas*>(tabela->model()) : nullptr) {
+        const QStringList contas = filtro->valores_da_coluna(COLUNA_CONTA);
+        if (!contas.isEmpty()) {
+            filtro->aplicar(COLUNA_CONTA, QSet<QString>{contas.front()});
+            filtro->aplicar(COLUNA_STATUS, QSet<QString>{QStringLiteral("Status que nenhuma linha tem")});
+            esperar(200);
+            fotografar(&principal, QStringLiteral("despesas_filtro_sem_linhas"));
+            filtro->limpar_filtros();
+            esperar(100);
+        }
+    }
+
     // The whole file: every year, with the bills left open in closed months.
     if (auto* de = principal.findChild<QLineEdit*>(QStringLiteral("periodo_de"))) de->clear();
     if (auto* ate = principal.findChild<QLineEdit*>(QStringLiteral("periodo_ate"))) ate->clear();
@@ -212,7 +226,6 @@ void fotografar_dialogos_despesa(OurivelApp& principal, DialogosDoTour& roteiro)
         esperar(200);
         fechar(d);
     }
-    (void)roteiro;
 
     // A bank boleto's line pasted: it fills the total, the due date and the
     // bank's name; then a line with a wrong check digit, refused once the
@@ -235,7 +248,15 @@ void fotografar_dialogos_despesa(OurivelApp& principal, DialogosDoTour& roteiro)
     }
 
     if (const std::optional<LinhaPlanilha> fatura = fatura_de_varias_compras(principal.db())) {
-        fotografar_e_fechar(popup_detalhe_fatura(principal, *fatura, {}), QStringLiteral("fatura_detalhe"));
+        // The invoice's purchases, and deleting one of them: the question, answered "no".
+        if (DialogoFatura* f = popup_detalhe_fatura(principal, *fatura, {})) {
+            fotografar_popup(f, QStringLiteral("fatura_detalhe"));
+            if (auto* t = achar<QTableView>(f, "tabela_fatura")) t->selectRow(0);
+            roteiro.sim_nao = {false};
+            if (auto* b = achar<QPushButton>(f, "botao_excluir_compra")) b->click();
+            esperar(200);
+            fechar(f);
+        }
         fotografar_e_fechar(popup_despesa(principal, fatura->ids.front()), QStringLiteral("despesa_editar_compra"));
         if (DialogoFormula* f = popup_formula(principal, fatura->ids.front(), {})) {
             esperar(300);

@@ -7,6 +7,7 @@
 #include "ui/graficos/grafico_widget.h"
 #include "ui/ourivel_app.h"
 #include "ui/screens/dialogo_aplicar.h"
+#include "ui/screens/dialogo_historico_ativo.h"
 #include "ui/screens/dialogo_resgatar.h"
 #include "ui/screens/tela_graficos.h"
 #include "ui/screens/tela_investimentos.h"
@@ -98,6 +99,12 @@ void fotografar_investimentos(OurivelApp& principal, DialogosDoTour& roteiro) {
                 esperar(400);
                 fotografar(d, QStringLiteral("investimentos_resgatar_previa"));
             }
+            fechar(d);
+        }
+        // The lots of the chosen asset.
+        if (QDialog* d = tela->ver_historico()) {
+            esperar(400);
+            fotografar(d, QStringLiteral("investimentos_historico_do_ativo"));
             fechar(d);
         }
     }
