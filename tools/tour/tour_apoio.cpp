@@ -154,6 +154,15 @@ void escolher(OurivelApp& principal, const QString& entrada, int ms) {
     esperar(ms);
 }
 
+void fotografar_no_tamanho(OurivelApp& principal, const QString& prefixo, QSize tamanho) {
+    principal.showNormal();
+    principal.resize(tamanho);
+    esperar(500);
+    fotografar(&principal, QStringLiteral("%1_%2x%3").arg(prefixo).arg(tamanho.width()).arg(tamanho.height()));
+    principal.showMaximized();
+    esperar(400);
+}
+
 OurivelApp* janela_principal() {
     return visivel<OurivelApp>();
 }

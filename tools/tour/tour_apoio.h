@@ -104,6 +104,10 @@ T* esperar_visivel() {
 // animations.
 void escolher(OurivelApp& principal, const QString& entrada, int ms = 300);
 
+// Pictures the main window at `tamanho` (a laptop's screen, the smallest
+// window the program allows) as "<prefixo>_<w>x<h>", then maximises it again.
+void fotografar_no_tamanho(OurivelApp& principal, const QString& prefixo, QSize tamanho = QSize(1100, 680));
+
 OurivelApp* janela_principal();
 LoginWindow* janela_login();
 void fechar(QWidget* w);

@@ -185,12 +185,7 @@ void fotografar_despesas(OurivelApp& principal, DialogosDoTour& roteiro) {
         esperar(300);
     }
 
-    principal.showNormal();
-    principal.resize(1100, 680);
-    esperar(500);
-    fotografar(&principal, QStringLiteral("despesas_1100x680"));
-    principal.showMaximized();
-    esperar(400);
+    fotografar_no_tamanho(principal, QStringLiteral("despesas"));
 }
 
 void fotografar_dialogos_despesa(OurivelApp& principal, DialogosDoTour& roteiro) {
@@ -321,12 +316,7 @@ void fotografar_limites(OurivelApp& principal, DialogosDoTour& roteiro) {
         }
     }
 
-    principal.showNormal();
-    principal.resize(1100, 680);
-    esperar(500);
-    fotografar(&principal, QStringLiteral("limites_1100x680"));
-    principal.showMaximized();
-    esperar(400);
+    fotografar_no_tamanho(principal, QStringLiteral("limites"));
 }
 
 }  // namespace ourivel::tour

@@ -60,12 +60,7 @@ void fotografar_graficos(OurivelApp& principal) {
     esperar(1200);
     fotografar(&principal, QStringLiteral("graficos_5_anos_dividas_destacadas"));
 
-    principal.showNormal();
-    principal.resize(1100, 680);
-    esperar(500);
-    fotografar(&principal, QStringLiteral("graficos_1100x680"));
-    principal.showMaximized();
-    esperar(400);
+    fotografar_no_tamanho(principal, QStringLiteral("graficos"));
 }
 
 void fotografar_investimentos(OurivelApp& principal, DialogosDoTour& roteiro) {
@@ -81,7 +76,9 @@ void fotografar_investimentos(OurivelApp& principal, DialogosDoTour& roteiro) {
     tela->mudar_modo(TelaInvestimentos::Modo::graficos);
     esperar(1300);
     fotografar(&principal, QStringLiteral("investimentos_graficos"));
+    fotografar_no_tamanho(principal, QStringLiteral("investimentos_graficos"));
     tela->mudar_modo(TelaInvestimentos::Modo::operacoes);
+    fotografar_no_tamanho(principal, QStringLiteral("investimentos"));
     if (QDialog* d = tela->abrir_aplicar()) {
         esperar(400);
         fotografar(d, QStringLiteral("investimentos_aplicar"));

@@ -168,6 +168,8 @@ void fotografar_importacao(OurivelApp& principal, DialogosDoTour& roteiro) {
         esperar(300);
         fotografar(&principal, QString::fromLatin1(foto));
     }
+    // The last analysis at the smallest window.
+    fotografar_no_tamanho(principal, QStringLiteral("importacao"));
 }
 
 // The reports screen in both modes, a receipt filled in and saved (its
@@ -208,6 +210,9 @@ void fotografar_relatorios(OurivelApp& principal, DialogosDoTour& roteiro) {
     tela->definir_modo(TelaRelatorios::Modo::excel);
     esperar(200);
     fotografar(&principal, QStringLiteral("relatorios_excel"));
+    fotografar_no_tamanho(principal, QStringLiteral("relatorios_excel"));
+    tela->definir_modo(TelaRelatorios::Modo::recibo);
+    fotografar_no_tamanho(principal, QStringLiteral("relatorios_recibo"));
 
     const QString base = na_saida(QStringLiteral("recibo_pagina"));
     if (QProcess::execute(QStringLiteral("pdftoppm"),

@@ -74,12 +74,7 @@ void fotografar_inicio(OurivelApp& principal) {
         fotografar(&principal, QStringLiteral("inicio_grafico_1_ano"));
     }
     // A laptop's width: the cards in two rows (3 + 2).
-    principal.showNormal();
-    principal.resize(1366, 768);
-    esperar(500);
-    fotografar(&principal, QStringLiteral("inicio_1366x768"));
-    principal.showMaximized();
-    esperar(400);
+    fotografar_no_tamanho(principal, QStringLiteral("inicio"), QSize(1366, 768));
 }
 
 void fotografar_saldos(OurivelApp& principal, DialogosDoTour& roteiro) {
@@ -186,12 +181,7 @@ void fotografar_saldos(OurivelApp& principal, DialogosDoTour& roteiro) {
         if (auto* b = principal.findChild<QPushButton*>(QStringLiteral("botao_excluir_saldo"))) b->click();
         esperar(200);
     }
-    principal.showNormal();
-    principal.resize(1100, 680);
-    esperar(400);
-    fotografar(&principal, QStringLiteral("saldos_1100x680"));
-    principal.showMaximized();
-    esperar(400);
+    fotografar_no_tamanho(principal, QStringLiteral("saldos"));
 }
 
 }  // namespace ourivel::tour
