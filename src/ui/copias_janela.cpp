@@ -18,6 +18,7 @@
 #include <QMetaObject>
 #include <QTimer>
 
+#include <algorithm>
 #include <optional>
 
 namespace ourivel {
@@ -134,7 +135,10 @@ void GuardaCopias::copiar() {
         na_interface([eu, arquivo, falha] {
             _log_migracao(QStringLiteral("Cópia de segurança de ") + QDir::toNativeSeparators(arquivo) +
                           QStringLiteral(" não foi feita: ") + falha);
-            if (eu) eu->falhou(falha);
+            if (!eu) return;
+            // Closing the window tries once more.
+            eu->m_gravacoes_sem_copia = std::max(eu->m_gravacoes_sem_copia, 1);
+            eu->falhou(falha);
         });
     });
 }

@@ -21,7 +21,8 @@ struct CopiaSeguranca;
 //   (copia_automatica) on the one worker of FilaCopias, so no copy ever runs
 //   on the interface thread nor holds a write back;
 // - a copy that fails is written to the migration log and shown as a warning
-//   ("Atenção") once a day at most, never as an error;
+//   ("Atenção") once a day at most, never as an error; closing the window
+//   tries it once more;
 // - once the window is first shown, the first opening of the file each day
 //   runs quick_check on the worker; a damaged file gets a warning naming it
 //   that offers the newest good copy (the restore window);

@@ -288,7 +288,8 @@ TEST_F(Copias, PastaQueRecusaACopiaAvisaUmaVezPorDiaENuncaComoErro) {
         << mostradas()[0].texto.toStdString();
     EXPECT_EQ(app->db().listar_saldos().size(), 1u) << "the write itself went through";
 
-    // Another window the same day: tried again, logged, not shown again.
+    // Closing tries once more; another window the same day tries again:
+    // logged, not shown again.
     app->close();
     terminar();
     app = abrir();
@@ -302,7 +303,7 @@ TEST_F(Copias, PastaQueRecusaACopiaAvisaUmaVezPorDiaENuncaComoErro) {
 
     QFile log(caminho_log_migracao());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(log.readAll()).count(QStringLiteral("não foi feita: Não consegui gravar")), 3);
+    EXPECT_EQ(QString::fromUtf8(log.readAll()).count(QStringLiteral("não foi feita: Não consegui gravar")), 4);
 }
 
 TEST_F(Copias, UsuariosDanificadosAvisamAoIniciar) {
