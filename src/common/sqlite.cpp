@@ -74,6 +74,19 @@ QString arquivo_de(sqlite3* db) {
     falhar_com(db, sqlite3_errcode(db), contexto, QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
+// The engine rolls a whole transaction back by itself after some failures (a
+// full disk, an I/O error, no memory). A caller that caught such a failure and
+// went on (one lot of many, a dividend still recorded) would then write in
+// autocommit, every statement committing on its own: half an operation. While
+// our count says a transaction is open, the engine must still be inside it.
+void exigir_transacao_viva(sqlite3* db, const int* profundidade) {
+    if (profundidade && *profundidade > 0 && db && sqlite3_get_autocommit(db))
+        throw ErroBanco(QStringLiteral("A gravação foi desfeita inteira por uma falha do disco ou do arquivo de dados, "
+                                       "e nada dela ficou gravado. Verifique o espaço no disco e tente de novo."),
+                        ErroBanco::Tipo::Disco,
+                        QStringLiteral("transação desfeita pelo motor em %1").arg(arquivo_de(db)));
+}
+
 QVariant ler_coluna(sqlite3_stmt* stmt, int i) {
     switch (sqlite3_column_type(stmt, i)) {
         case SQLITE_INTEGER:
@@ -307,6 +320,7 @@ Comando::~Comando() {
 Comando::Comando(Comando&& outro) noexcept
     : m_db(outro.m_db),
       m_stmt(outro.m_stmt),
+      m_profundidade(outro.m_profundidade),
       m_sql(std::move(outro.m_sql)),
       m_nomes(std::move(outro.m_nomes)),
       m_texto_utf8(outro.m_texto_utf8) {
@@ -355,6 +369,7 @@ Comando& Comando::vincular_todos(const Parametros& valores) {
 }
 
 bool Comando::proxima() {
+    exigir_transacao_viva(m_db, m_profundidade);
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
@@ -486,16 +501,19 @@ Conexao::~Conexao() {
 }
 
 Comando Conexao::preparar(const QString& sql) {
-    return Comando(m_db, sql, m_texto_utf8);
+    Comando c(m_db, sql, m_texto_utf8);
+    c.m_profundidade = &m_profundidade;
+    return c;
 }
 
 void Conexao::executar(const QString& sql, const Parametros& parametros) {
-    Comando c(m_db, sql, m_texto_utf8);
+    Comando c = preparar(sql);
     c.vincular_todos(parametros);
     c.executar();
 }
 
 void Conexao::executar_script(const QString& sql) {
+    exigir_transacao_viva(m_db, &m_profundidade);
     char* erro = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &erro);
     if (rc != SQLITE_OK) {
@@ -506,7 +524,7 @@ void Conexao::executar_script(const QString& sql) {
 }
 
 std::vector<Linha> Conexao::consultar(const QString& sql, const Parametros& parametros) {
-    Comando c(m_db, sql, m_texto_utf8);
+    Comando c = preparar(sql);
     c.vincular_todos(parametros);
     std::vector<Linha> linhas;
     while (c.proxima()) linhas.push_back(c.linha());
@@ -514,14 +532,14 @@ std::vector<Linha> Conexao::consultar(const QString& sql, const Parametros& para
 }
 
 std::optional<Linha> Conexao::consultar_um(const QString& sql, const Parametros& parametros) {
-    Comando c(m_db, sql, m_texto_utf8);
+    Comando c = preparar(sql);
     c.vincular_todos(parametros);
     if (c.proxima()) return c.linha();
     return std::nullopt;
 }
 
 QVariant Conexao::escalar(const QString& sql, const Parametros& parametros) {
-    Comando c(m_db, sql, m_texto_utf8);
+    Comando c = preparar(sql);
     c.vincular_todos(parametros);
     if (c.proxima()) return c.coluna(0);
     return QVariant();

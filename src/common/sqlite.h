@@ -142,8 +142,13 @@ public:
     int quantidade_colunas() const;
 
 private:
+    friend class Conexao;
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
+    // The transaction depth of the Conexao that prepared it (none for a
+    // statement made on a bare handle): stepping is refused while that depth
+    // says a transaction is open and the engine has already rolled it back.
+    const int* m_profundidade = nullptr;
     QString m_sql;
     std::shared_ptr<const Colunas> m_nomes;
     bool m_texto_utf8 = true;

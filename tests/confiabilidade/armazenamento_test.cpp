@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -334,17 +336,25 @@ protected:
     // Runs `acao` with the disk full.
     std::optional<Erro> cheio(const std::function<void()>& acao) {
         if (m_tmpfs) return erro_de(acao);
-        rlimit antes{};
-        getrlimit(RLIMIT_FSIZE, &antes);
+        getrlimit(RLIMIT_FSIZE, &m_sem_limite);
         const auto sinal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limite = antes;
+        rlimit limite = m_sem_limite;
         limite.rlim_cur = 8 * 1024;
         setrlimit(RLIMIT_FSIZE, &limite);
         std::optional<Erro> e = erro_de(acao);
-        setrlimit(RLIMIT_FSIZE, &antes);
+        setrlimit(RLIMIT_FSIZE, &m_sem_limite);
         std::signal(SIGXFSZ, sinal);
         return e;
     }
+    // Inside cheio(): room again, as when another program frees some.
+    void liberar_espaco() {
+        if (m_tmpfs)
+            QFile::resize(m_montagem + QStringLiteral("/enchimento"), 0);
+        else
+            setrlimit(RLIMIT_FSIZE, &m_sem_limite);
+    }
+
+    rlimit m_sem_limite{};
 
     QString m_montagem;
     bool m_tmpfs = false;
@@ -363,6 +373,45 @@ TEST_F(DiscoCheio, GravacaoRecusadaInteiraComAFrase) {
         const QStringList f = alvo.usuarios ? invariantes_usuarios(caminho) : invariantes_financeiro(caminho);
         EXPECT_TRUE(f.isEmpty()) << alvo.nome << ": " << f.join(u'\n').toStdString();
     }
+}
+
+// The engine rolls a whole transaction back by itself when the disk fills
+// mid-way. A caller that catches that failure and goes on (one lot of many, a
+// dividend still recorded) must not then write in autocommit, where every
+// statement would commit alone: half of the operation.
+TEST_F(DiscoCheio, DepoisDeODiscoDesfazerATransacaoNadaGravaSozinho) {
+    const QString caminho = m_montagem + QStringLiteral("/financeiro.db");
+    db::Conexao c(caminho);
+    const QString inserir = QStringLiteral(
+        "INSERT INTO movimentacoes (tipo, descricao, data_movimento, criado_em) VALUES ('t', ?, 'd', 'c')");
+    const qint64 antes = c.escalar(QStringLiteral("SELECT count(*) FROM movimentacoes")).toLongLong();
+    bool desfeita = false;
+    std::optional<Erro> depois;
+    const std::optional<Erro> fim = cheio([&] {
+        db::Transacao t(c);
+        c.executar(inserir, {QStringLiteral("antes")});
+        try {
+            for (int i = 0; i < 64; ++i) c.executar(inserir, {QString(64 * 1024, QChar(u'a' + i % 26))});
+        } catch (const ErroBanco&) {
+            // As the callers that go on do.
+        }
+        desfeita = sqlite3_get_autocommit(c.bruto()) != 0;
+        // The small writes that follow would fit now.
+        liberar_espaco();
+        depois = erro_de([&] {
+            db::Transacao lote(c);
+            c.executar(inserir, {QStringLiteral("depois")});
+            lote.confirmar();
+            c.executar(inserir, {QStringLiteral("fim")});
+        });
+        t.confirmar();
+    });
+    if (!desfeita) GTEST_SKIP() << "o motor não desfez a transação neste disco";
+    EXPECT_TRUE(depois) << "gravou depois de a transação ter sido desfeita";
+    ASSERT_TRUE(fim);
+    EXPECT_TRUE(frase_em_portugues(fim->mensagem())) << fim->what();
+    if (depois) EXPECT_TRUE(frase_em_portugues(depois->mensagem())) << depois->what();
+    EXPECT_EQ(c.escalar(QStringLiteral("SELECT count(*) FROM movimentacoes")).toLongLong(), antes);
 }
 
 // A file written whole (settings, recovery codes) keeps its old content when
