@@ -211,7 +211,16 @@ TEST_F(TelaDeInicio, JanelaEstreitaPoeOsCartoesEmDuasLinhas) {
     };
     for (const auto& caso : casos) {
         app->resize(caso.janela);
-        teste::processar(50);
+        // The layout settles in a few passes (the body's scroll bar comes or
+        // goes after the first one); on a loaded machine 50 ms may not hold
+        // them all, so wait until the chart's width stops changing.
+        int largura_antes = -1;
+        for (int passo = 0; passo < 20; ++passo) {
+            teste::processar(50);
+            const int largura = filho(QStringLiteral("grafico_evolucao_inicio"))->width();
+            if (largura == largura_antes) break;
+            largura_antes = largura;
+        }
         const int y0 = filho(QStringLiteral("cartao_inicio_0"))->geometry().y();
         const int y3 = filho(QStringLiteral("cartao_inicio_3"))->geometry().y();
         EXPECT_EQ(y3 > y0, caso.duas_linhas) << caso.nome;
