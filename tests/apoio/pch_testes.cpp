@@ -1,0 +1,4 @@
+// Builds the precompiled header the test executables share; never run.
+int main() {
+    return 0;
+}
