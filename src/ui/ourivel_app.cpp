@@ -395,6 +395,9 @@ QWidget* OurivelApp::titulo(const QString& texto, const QString& subtitulo) {
         s->setTextFormat(Qt::PlainText);
         s->setFont(fonte(11));
         s->setProperty(PROP_COR, QStringLiteral("texto_fraco"));
+        // On the smallest window a long subtitle wraps beside the person's
+        // card instead of running under it.
+        s->setWordWrap(true);
         v->addWidget(s);
     }
     h->addLayout(v, 1);

@@ -182,9 +182,12 @@ QWidget* TelaImportacao::montar_topo() {
     m_rotulo_arquivos = rotulo(topo, texto_arquivos_escolhidos({}), 10, true, COR_TEXTO);
     m_rotulo_arquivos->setObjectName(QStringLiteral("rotulo_arquivos"));
     h->addWidget(m_rotulo_arquivos);
-    h->addWidget(rotulo(topo, QStringLiteral("O formato é reconhecido sozinho (CSV ou Excel, de qualquer banco)."), 9,
-                        false, COR_TEXTO_FRACO));
-    h->addStretch(1);
+    // The hint takes the room left and wraps in it, so that on the smallest
+    // window the chosen files' label and the workbook button stay whole.
+    QLabel* dica = rotulo(topo, QStringLiteral("O formato é reconhecido sozinho (CSV ou Excel, de qualquer banco)."), 9,
+                          false, COR_TEXTO_FRACO);
+    dica->setWordWrap(true);
+    h->addWidget(dica, 1);
     QPushButton* planilha = botao(
         topo, QStringLiteral("Importar planilha Ourivel (.xlsx)"), [this] { popup_importar_planilha_ourivel(m_app); },
         COR_AZUL);
