@@ -21,16 +21,14 @@ QT_QPA_PLATFORM=offscreen ctest --test-dir build/testes --output-on-failure -j "
 # The slow group (processes killed in the middle of their writes, two instances
 # on one file) proves crash safety, not memory safety: it runs in the normal
 # build above, and under the sanitizers it took seven minutes of a 2-core machine.
-# The sanitizer builds at -O1, as the sanitizers' own guides advise: their
-# checks at -O0 made the big-input tests several times slower.
-cmake -S . -B build/sanitizado -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DOURIVEL_SANITIZE=ON \
+cmake -S . -B build/sanitizado -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOURIVEL_SANITIZE=ON \
   -DOURIVEL_CORE_ONLY=ON -DOURIVEL_BENCH=OFF -DOURIVEL_LEITURA_ESTRITA=ON >/dev/null
 cmake --build build/sanitizado -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitizado --output-on-failure -j "$jobs" --timeout 900 -LE lento
 # Only the test executables: the rest of the core is covered by the build above.
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DOURIVEL_TSAN=ON -DOURIVEL_LEITURA_ESTRITA=ON >/dev/null
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOURIVEL_TSAN=ON -DOURIVEL_LEITURA_ESTRITA=ON >/dev/null
 cmake --build build/tsan -j "$jobs" --target testes_tsan
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp" \
   ctest --test-dir build/tsan --output-on-failure -j "$jobs" --timeout 900
