@@ -4,6 +4,7 @@
 // release notes from the footer's version button, and the notes of the
 // update check of a start after an update (the version read and stored,
 // then the window painted).
+#include "apoio_telas.h"
 #include "demo/dados_demo.h"
 #include "local/caminhos.h"
 #include "store/banco.h"
@@ -31,34 +32,11 @@ using namespace ourivel;
 
 QString g_arquivo;
 
-double segundos_desde(std::chrono::steady_clock::time_point inicio) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-}
-
-// The closed windows and everything queued go before the next timed run.
-void assentar(int ms = 0) {
-    QElapsedTimer t;
-    t.start();
-    do {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    } while (t.elapsed() < ms);
-}
+using bench::assentar;
+using bench::segundos_desde;
 
 std::unique_ptr<OurivelApp> nova_janela() {
-    RegistroAcesso u;
-    u.id = 1;
-    u.username = QStringLiteral("ana");
-    u.display_name = QStringLiteral("Ana");
-    u.conta_id = 1;
-    u.db_path = g_arquivo;
-    OurivelApp::encerrar_programa = [] {};
-    auto janela = std::make_unique<OurivelApp>(u);
-    janela->setAttribute(Qt::WA_DeleteOnClose, false);
-    janela->resize(1920, 1080);
-    janela->show();
-    assentar();
-    return janela;
+    return bench::nova_janela(g_arquivo);
 }
 
 // The guide window on top (the newest visible one with this objectName).

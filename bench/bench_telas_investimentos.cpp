@@ -3,6 +3,7 @@
 // Treasury cache), as a person meets it: the menu choice that builds the
 // screen, recalculates the lots and paints it (the terms already accepted);
 // the charts mode switched to; and the account filter applied.
+#include "apoio_telas.h"
 #include "demo/dados_demo.h"
 #include "store/banco.h"
 #include "ui/estilo.h"
@@ -28,34 +29,11 @@ using namespace ourivel;
 
 QString g_arquivo;
 
-double segundos_desde(std::chrono::steady_clock::time_point inicio) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-}
-
-// The deleted screens and everything queued go before the next timed part.
-void assentar(int ms = 0) {
-    QElapsedTimer t;
-    t.start();
-    do {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    } while (t.elapsed() < ms);
-}
+using bench::assentar;
+using bench::segundos_desde;
 
 std::unique_ptr<OurivelApp> nova_janela() {
-    RegistroAcesso u;
-    u.id = 1;
-    u.username = QStringLiteral("ana");
-    u.display_name = QStringLiteral("Ana");
-    u.conta_id = 1;
-    u.db_path = g_arquivo;
-    OurivelApp::encerrar_programa = [] {};
-    auto janela = std::make_unique<OurivelApp>(u);
-    janela->setAttribute(Qt::WA_DeleteOnClose, false);
-    janela->resize(1920, 1080);
-    janela->show();
-    assentar();
-    return janela;
+    return bench::nova_janela(g_arquivo);
 }
 
 TelaInvestimentos* tela_de(OurivelApp& janela) {

@@ -4,6 +4,7 @@
 // period proposed from the span of the data, the account chooser, the 80
 // newest register rows), the switch to the Excel mode, and the span of the
 // data read on its own.
+#include "apoio_telas.h"
 #include "demo/dados_demo.h"
 #include "store/banco.h"
 #include "store/datas_com_dados.h"
@@ -29,34 +30,11 @@ using namespace ourivel;
 
 QString g_arquivo;
 
-double segundos_desde(std::chrono::steady_clock::time_point inicio) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-}
-
-// The deleted screens and everything queued go before the next timed run.
-void assentar(int ms = 0) {
-    QElapsedTimer t;
-    t.start();
-    do {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    } while (t.elapsed() < ms);
-}
+using bench::assentar;
+using bench::segundos_desde;
 
 std::unique_ptr<OurivelApp> nova_janela() {
-    RegistroAcesso u;
-    u.id = 1;
-    u.username = QStringLiteral("ana");
-    u.display_name = QStringLiteral("Ana");
-    u.conta_id = 1;
-    u.db_path = g_arquivo;
-    OurivelApp::encerrar_programa = [] {};
-    auto janela = std::make_unique<OurivelApp>(u);
-    janela->setAttribute(Qt::WA_DeleteOnClose, false);
-    janela->resize(1920, 1080);
-    janela->show();
-    assentar();
-    return janela;
+    return bench::nova_janela(g_arquivo);
 }
 
 // From the menu click to the screen's first frame painted (grab paints every
