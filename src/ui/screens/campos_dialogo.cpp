@@ -43,4 +43,23 @@ QLabel* rotulo_do_campo(QWidget* campo) {
     return celula ? celula->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
+void escrever(QComboBox* caixa, const QString& texto) {
+    const QSignalBlocker bloqueio(caixa);
+    if (caixa->isEditable())
+        caixa->setEditText(texto);
+    else
+        caixa->setCurrentText(texto);
+}
+
+void escrever(QLineEdit* campo, const QString& texto) {
+    if (campo->text() == texto) return;
+    const QSignalBlocker bloqueio(campo);
+    campo->setText(texto);
+}
+
+void habilitar(QWidget* campo, bool sim) {
+    campo->setEnabled(sim);
+    if (QLabel* r = rotulo_do_campo(campo)) r->setEnabled(sim);
+}
+
 }  // namespace ourivel

@@ -5,6 +5,7 @@
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QWidget;
 
 // Small pieces the expense and card dialogs share over their fields.
@@ -27,5 +28,13 @@ void mostrar_linha(QLabel* rotulo, const LinhaInformativa& linha);
 QWidget* celula_do_campo(QWidget* campo);
 // The label of that cell.
 QLabel* rotulo_do_campo(QWidget* campo);
+
+// Puts a text in a field without any of its signals firing, so that a form
+// that fills itself does not run its own reactions to typing.
+void escrever(QComboBox* caixa, const QString& texto);
+void escrever(QLineEdit* campo, const QString& texto);
+
+// Turns a field and its label on or off together.
+void habilitar(QWidget* campo, bool sim);
 
 }  // namespace ourivel

@@ -20,30 +20,6 @@
 
 namespace ourivel {
 
-namespace {
-
-void escrever(QComboBox* c, const QString& texto) {
-    const QSignalBlocker bloqueio(c);
-    if (c->isEditable())
-        c->setEditText(texto);
-    else
-        c->setCurrentText(texto);
-}
-
-void escrever(QLineEdit* e, const QString& texto) {
-    if (e->text() == texto) return;
-    const QSignalBlocker bloqueio(e);
-    e->setText(texto);
-}
-
-// A field that takes no input for the type shows so, with its label.
-void habilitar(QWidget* campo, bool sim) {
-    campo->setEnabled(sim);
-    if (QLabel* r = rotulo_do_campo(campo)) r->setEnabled(sim);
-}
-
-}  // namespace
-
 DialogoAplicar::DialogoAplicar(QWidget* janela, const CamposAplicacao& iniciais,
                                std::vector<std::pair<QString, double>> contas,
                                std::function<QStringList(const QString&)> codigos)

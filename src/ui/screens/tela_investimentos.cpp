@@ -64,25 +64,6 @@ QString cor(const char* c) {
     return QString::fromLatin1(c);
 }
 
-void escrever(QComboBox* c, const QString& texto) {
-    const QSignalBlocker bloqueio(c);
-    if (c->isEditable())
-        c->setEditText(texto);
-    else
-        c->setCurrentText(texto);
-}
-
-void escrever(QLineEdit* e, const QString& texto) {
-    if (e->text() == texto) return;
-    const QSignalBlocker bloqueio(e);
-    e->setText(texto);
-}
-
-void habilitar(QWidget* campo, bool sim) {
-    campo->setEnabled(sim);
-    if (QLabel* r = rotulo_do_campo(campo)) r->setEnabled(sim);
-}
-
 void rotular(QWidget* campo, const QString& texto) {
     if (QLabel* r = rotulo_do_campo(campo)) r->setText(texto);
 }
