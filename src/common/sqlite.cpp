@@ -49,7 +49,8 @@ ErroBanco erro_do_motor(int codigo, const QString& detalhe) {
         case SQLITE_PERM:
         case SQLITE_AUTH:
             return ErroBanco(
-                QStringLiteral("Não consegui abrir o arquivo de dados: o arquivo ou a pasta dele não estão acessíveis."),
+                QStringLiteral(
+                    "Não consegui abrir o arquivo de dados: o arquivo ou a pasta dele não estão acessíveis."),
                 T::SemAcesso, detalhe);
         case SQLITE_NOMEM:
             return ErroBanco(QStringLiteral("Faltou memória para trabalhar com o arquivo de dados."), T::Outro,
@@ -394,6 +395,20 @@ QVariant Comando::coluna(int indice) const {
     return ler_coluna(m_stmt, indice);
 }
 
+std::string_view Comando::bytes_utf8(int indice) const {
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, indice));
+    if (!t) return {};
+    return {t, static_cast<size_t>(sqlite3_column_bytes(m_stmt, indice))};
+}
+
+double Comando::real(int indice) const {
+    return sqlite3_column_double(m_stmt, indice);
+}
+
+qint64 Comando::inteiro(int indice) const {
+    return sqlite3_column_int64(m_stmt, indice);
+}
+
 Linha Comando::linha() const {
     const int n = quantidade_colunas();
     if (!m_nomes) {
@@ -462,8 +477,8 @@ Linha Comando::linha() const {
 
 Conexao::Conexao(const QString& caminho, Modo modo) : m_caminho(caminho) {
     const bool leitura = modo == Modo::leitura;
-    const int flags = (leitura ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
-                      SQLITE_OPEN_NOMUTEX;
+    const int flags =
+        (leitura ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX;
     const int aberto = sqlite3_open_v2(caminho.toUtf8().constData(), &m_db, flags, nullptr);
     if (aberto != SQLITE_OK) {
         const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("sem memória");

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 struct sqlite3;
@@ -139,6 +140,12 @@ public:
 
     Linha linha() const;
     QVariant coluna(int indice) const;
+    // A cell's text as UTF-8 bytes in the engine's memory, valid until the
+    // next step; empty for NULL. For readers of many rows that decode each
+    // distinct text once.
+    std::string_view bytes_utf8(int indice) const;
+    double real(int indice) const;
+    qint64 inteiro(int indice) const;
     int quantidade_colunas() const;
 
 private:

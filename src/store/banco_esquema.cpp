@@ -481,6 +481,9 @@ void Banco::migrar() {
         // other expenses do not pay for it.
         m.indice(QStringLiteral("idx_despesas_cartao"),
                  QStringLiteral("ON despesas(cartao_nome, vencimento) WHERE cartao_nome <> ''"));
+        // The sheet of a period reads that period's rows: without this index it
+        // would read every expense of every year to keep one year's.
+        m.indice(QStringLiteral("idx_despesas_vencimento"), QStringLiteral("ON despesas(vencimento)"));
         // Every listing re-evaluates the formulas, which are a few rows among many.
         m.indice(QStringLiteral("idx_despesas_formula"),
                  QStringLiteral("ON despesas(id) WHERE coalesce(formula, '') <> ''"));

@@ -11,6 +11,9 @@
 #include <QPair>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace ourivel {
 
@@ -126,30 +129,61 @@ private:
         return sql;
     }
 
-    static QString texto(const db::Comando& cmd, Coluna c) { return cmd.coluna(c).toString(); }
+    // Accounts, categories, names, dates and payers repeat over thousands of
+    // rows: each distinct stored text is decoded once and its rows share it.
+    // That spares an allocation and a free per cell, and the sort's
+    // comparisons of equal texts end at the shared data.
+    class Textos {
+    public:
+        template <typename Transformar>
+        const QString& de(std::string_view bytes, Transformar transformar) {
+            auto it = m_mapa.find(bytes);
+            if (it == m_mapa.end())
+                it = m_mapa
+                         .emplace(std::string(bytes),
+                                  transformar(QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()))))
+                         .first;
+            return it->second;
+        }
+        const QString& de(std::string_view bytes) {
+            return de(bytes, [](QString t) { return t; });
+        }
+
+    private:
+        struct Hash {
+            using is_transparent = void;
+            size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+        };
+        std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_mapa;
+    };
+
+    static QString aparar(QString t) { return t.trimmed(); }
+    static QString dia(QString t) { return t.left(10); }
 
     void adicionar(const db::Comando& cmd) {
-        const QString& status = normalizar_status(texto(cmd, STATUS));
+        const QString& status =
+            m_status_normal.de(cmd.bytes_utf8(STATUS), [](const QString& t) { return status_planilha(t); });
         if (!m_todos_status && status != m_status) return;
-        const QString cartao = texto(cmd, CARTAO).trimmed();
+        const QString& cartao = m_aparados.de(cmd.bytes_utf8(CARTAO), aparar);
         const QString conta_cartao = cartao.isEmpty() ? QString() : m_conta_do_cartao.value(cartao);
-        const QString conta = conta_cartao.isEmpty() ? texto(cmd, CONTA).trimmed() : conta_cartao;
+        const QString conta = conta_cartao.isEmpty() ? m_aparados.de(cmd.bytes_utf8(CONTA), aparar) : conta_cartao;
         if (!m_todas_contas && conta != m_conta) return;
 
-        const QString vencimento = texto(cmd, VENCIMENTO);
-        const QString venc = vencimento.left(10);
-        const bool confirmado = cmd.coluna(CONFIRMADO).toLongLong() != 0;
-        const QString confirmado_em = confirmado ? texto(cmd, CONFIRMADO_EM).left(10) : QString();
-        const QString quem_pagou = texto(cmd, QUEM_PAGOU).trimmed();
-        const double valor = cmd.coluna(VALOR).toDouble();
-        PosicaoListagem posicao{STATUS_ENCERRADOS.contains(status), vencimento, cmd.coluna(ID).toLongLong()};
+        const std::string_view venc_guardado = cmd.bytes_utf8(VENCIMENTO);
+        const QString& vencimento = m_textos.de(venc_guardado);
+        const QString& venc = m_dias.de(venc_guardado, dia);
+        const bool confirmado = cmd.inteiro(CONFIRMADO) != 0;
+        const QString confirmado_em = confirmado ? m_dias.de(cmd.bytes_utf8(CONFIRMADO_EM), dia) : QString();
+        const QString& quem_pagou = m_aparados.de(cmd.bytes_utf8(QUEM_PAGOU), aparar);
+        const double valor = cmd.real(VALOR);
+        PosicaoListagem posicao{STATUS_ENCERRADOS.contains(status), vencimento, cmd.inteiro(ID)};
 
         if (!m_agrupar || cartao.isEmpty()) {
             LinhaPlanilha l;
             l.venc = venc;
             l.conta = conta;
-            l.categoria = texto(cmd, CATEGORIA);
-            l.descricao = texto(cmd, NOME);
+            l.categoria = m_textos.de(cmd.bytes_utf8(CATEGORIA));
+            l.descricao = m_textos.de(cmd.bytes_utf8(NOME));
             l.valor = valor;
             l.status = status;
             l.ids = {posicao.id};
@@ -169,7 +203,7 @@ private:
         auto it = m_fatura_por_chave.constFind(chave);
         if (it == m_fatura_por_chave.cend()) {
             it = m_fatura_por_chave.insert(chave, m_faturas.size());
-            m_faturas.push_back({linhas.size()});
+            m_faturas.emplace_back().linha = linhas.size();
             linhas.push_back(nova_fatura(dona, venc, status));
             posicoes.push_back(posicao);
         }
@@ -226,11 +260,9 @@ private:
         f.compras = {};
     }
 
-    // Statuses repeat five ways over thousands of rows: each text is normalised once.
-    const QString& normalizar_status(const QString& st) {
-        auto it = m_status_normal.constFind(st);
-        if (it == m_status_normal.cend()) it = m_status_normal.insert(st, status_planilha(st));
-        return *it;
+    static QString texto(const db::Comando& cmd, Coluna c) {
+        const std::string_view t = cmd.bytes_utf8(c);
+        return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
     }
 
     QString m_conta;
@@ -239,7 +271,10 @@ private:
     bool m_todos_status;
     bool m_agrupar;
     QHash<QString, QString> m_conta_do_cartao;
-    QHash<QString, QString> m_status_normal;
+    Textos m_status_normal;  // stored status -> the sheet's
+    Textos m_aparados;       // stored -> trimmed (cards, accounts, payers)
+    Textos m_dias;           // stored moment -> its day
+    Textos m_textos;         // as stored
     std::vector<Fatura> m_faturas;
     QHash<QPair<QString, QString>, size_t> m_fatura_por_chave;
 };

@@ -155,7 +155,7 @@ TEST_F(BancoTeste, ArquivoNovoTemTodasAsTabelasComAsColunasEmOrdem) {
         escalar(QStringLiteral("SELECT group_concat(name) FROM (SELECT name FROM sqlite_master "
                                "WHERE type = 'index' AND name NOT LIKE 'sqlite_autoindex_%' ORDER BY name)"))
             .toString(),
-        QStringLiteral("idx_despesas_abertas,idx_despesas_cartao,idx_despesas_formula,idx_despesas_status_legado"));
+        QStringLiteral("idx_despesas_abertas,idx_despesas_cartao,idx_despesas_formula,idx_despesas_status_legado,idx_despesas_vencimento"));
     EXPECT_EQ(
         escalar(QStringLiteral("SELECT count(*) FROM pragma_index_list('despesas') WHERE \"unique\" = 1")).toLongLong(),
         0);
