@@ -1,5 +1,8 @@
 #include "importadores/leitor_xlsx.h"
 
+#include "importadores/leitor_xlsx_interno.h"
+
+#include <QBuffer>
 #include <QHash>
 #include <QLocale>
 #include <QXmlStreamReader>
@@ -379,6 +382,13 @@ public:
         m_xml.setDevice(m_entrada.get());
     }
 
+    // A part already read whole (the bytes must outlive this reader).
+    ParteXml(const QByteArray& bytes, const QString& parte) : m_parte(parte), m_bytes(bytes) {
+        m_memoria.setData(m_bytes);
+        m_memoria.open(QIODevice::ReadOnly);
+        m_xml.setDevice(&m_memoria);
+    }
+
     QXmlStreamReader& xml() { return m_xml; }
 
     // The next token; false at the end of the part or on a damaged one (which
@@ -397,7 +407,7 @@ public:
         if (!m_xml.hasError()) return;
         // A limit or a decompression failure shows up in the parser only as a
         // document that ends too soon: the device knows the real cause.
-        if (!m_entrada->erro().isEmpty()) throw ErroXlsx(m_entrada->erro());
+        if (m_entrada && !m_entrada->erro().isEmpty()) throw ErroXlsx(m_entrada->erro());
         throw ErroXlsx(QStringLiteral("a parte \"%1\" não é um XML válido (%2, linha %3)")
                            .arg(m_parte, m_xml.errorString(), QString::number(m_xml.lineNumber())));
     }
@@ -411,8 +421,8 @@ public:
             if (m_xml.isStartElement()) {
                 const QStringView n = m_xml.name();
                 if (n == u"t") {
-                    texto += m_xml.readElementText(QXmlStreamReader::IncludeChildElements);
-                    if (texto.size() > TEXTO_MAXIMO_CELULA) texto.truncate(TEXTO_MAXIMO_CELULA);
+                    interno::acrescentar_texto_rico(texto,
+                                                    m_xml.readElementText(QXmlStreamReader::IncludeChildElements));
                 } else if (n == u"rPh") {
                     m_xml.skipCurrentElement();
                 } else {
@@ -422,16 +432,267 @@ public:
                 --profundidade;
             }
         }
-        return cortar(desescapar(std::move(texto)));
+        return interno::concluir_texto_rico(std::move(texto));
     }
 
 private:
     QString m_parte;
     std::unique_ptr<EntradaZip> m_entrada;
+    QByteArray m_bytes;
+    QBuffer m_memoria;
     QXmlStreamReader m_xml;
 };
 
+// The tokens of one <c> element, which the reader stands on, up to its end,
+// handed to the sheet's builder. `v` is a buffer the caller keeps from cell to
+// cell, so that reading a number allocates nothing.
+bool ler_celula_xml(ParteXml& x, interno::MontadorAba& montador, QString& v) {
+    QXmlStreamReader& xml = x.xml();
+    interno::AtributosCelula atributos;
+    int coluna = montador.proxima_coluna();
+    for (const QXmlStreamAttribute& a : xml.attributes())
+        interno::aplicar_atributo_celula(a.name(), a.value(), atributos, coluna);
+    v.resize(0);
+    QString inline_texto;
+    bool tem_inline = false;
+    int profundidade = 1;
+    while (profundidade > 0 && x.proximo()) {
+        if (xml.isStartElement()) {
+            const QStringView n = xml.name();
+            if (n == u"v") {
+                // Text chunks up to the element's end; the schema allows
+                // no children, and a damaged file's are passed over.
+                for (int dentro = 1; dentro > 0 && x.proximo();) {
+                    if (xml.isCharacters() && dentro == 1)
+                        v += xml.text();
+                    else if (xml.isStartElement())
+                        ++dentro;
+                    else if (xml.isEndElement())
+                        --dentro;
+                }
+            } else if (n == u"is") {
+                inline_texto = x.texto_rico();
+                tem_inline = true;
+            } else {
+                xml.skipCurrentElement();  // the formula, extensions
+            }
+        } else if (xml.isEndElement()) {
+            --profundidade;
+        }
+    }
+    return montador.celula(atributos, coluna, v, tem_inline ? &inline_texto : nullptr);
+}
+
+// The sheet of a part through QXmlStreamReader: whatever the part holds.
+Aba ler_aba_xml(ParteXml& x, const interno::ContextoAba& contexto, const QString& nome) {
+    QXmlStreamReader& xml = x.xml();
+    interno::MontadorAba montador(contexto, nome);
+    bool em_dados = false;
+    QString valor;
+    bool parar = false;
+    while (!parar && x.proximo()) {
+        if (xml.isStartElement()) {
+            const QStringView n = xml.name();
+            if (!em_dados) {
+                em_dados = n == u"sheetData";
+                continue;
+            }
+            if (n == u"row") {
+                montador.abrir_linha(xml.attributes().value(QStringLiteral("r")));
+            } else if (n == u"c" && montador.linha_aberta()) {
+                parar = !ler_celula_xml(x, montador, valor);
+            }
+        } else if (xml.isEndElement()) {
+            const QStringView n = xml.name();
+            if (n == u"row") {
+                montador.fechar_linha();
+            } else if (n == u"sheetData") {
+                break;  // nothing after the cells is read
+            }
+        }
+    }
+    montador.fechar_linha();
+    if (!parar) x.verificar();
+    return montador.concluir();
+}
+
 }  // namespace
+
+// --- what a sheet's tokens mean, for both tokenizers ---
+
+namespace interno {
+
+void aplicar_atributo_celula(QStringView nome, QStringView valor, AtributosCelula& atributos, int& coluna) {
+    if (nome == u"t") {
+        atributos.tipo = valor == u"s"           ? TipoValor::compartilhada
+                         : valor == u"n"         ? TipoValor::numero
+                         : valor == u"inlineStr" ? TipoValor::inline_
+                         : valor == u"str"       ? TipoValor::formula
+                         : valor == u"b"         ? TipoValor::booleano
+                         : valor == u"e"         ? TipoValor::erro
+                         : valor == u"d"         ? TipoValor::data
+                                                 : TipoValor::numero;
+    } else if (nome == u"s") {
+        atributos.estilo = ler_inteiro(valor).value_or(0);
+    } else if (nome == u"r") {
+        if (const auto col = coluna_de_referencia(valor)) coluna = *col;
+    }
+}
+
+void acrescentar_texto_rico(QString& texto, QStringView pedaco) {
+    texto += pedaco;
+    if (texto.size() > TEXTO_MAXIMO_CELULA) texto.truncate(TEXTO_MAXIMO_CELULA);
+}
+
+QString concluir_texto_rico(QString texto) {
+    return cortar(desescapar(std::move(texto)));
+}
+
+MontadorAba::MontadorAba(const ContextoAba& contexto, const QString& nome) : m_contexto(contexto) {
+    m_aba.nome = nome;
+}
+
+void MontadorAba::abrir_linha(QStringView r) {
+    fechar_linha();
+    int numero = 0;
+    if (const auto n = ler_inteiro(r))
+        if (*n >= 1 && *n <= LINHA_MAXIMA_PLANILHA) numero = *n;
+    const int anterior = m_atual.numero;
+    m_atual = Linha{};
+    m_atual.numero = numero ? numero : anterior + 1;
+    m_linha_aberta = true;
+    m_coluna_anterior = -1;
+    m_celulas_fora_de_ordem = false;
+}
+
+void MontadorAba::fechar_linha() {
+    if (!m_linha_aberta) return;
+    m_linha_aberta = false;
+    if (m_atual.celulas.empty()) return;
+    if (m_celulas_fora_de_ordem) {
+        std::stable_sort(m_atual.celulas.begin(), m_atual.celulas.end(),
+                         [](const Celula& a, const Celula& b) { return a.coluna < b.coluna; });
+        // A repeated reference keeps its first cell.
+        m_atual.celulas.erase(std::unique(m_atual.celulas.begin(), m_atual.celulas.end(),
+                                          [](const Celula& a, const Celula& b) { return a.coluna == b.coluna; }),
+                              m_atual.celulas.end());
+    }
+    if (!m_aba.linhas.empty() && m_aba.linhas.back().numero >= m_atual.numero) m_fora_de_ordem = true;
+    m_aba.linhas.push_back(std::move(m_atual));
+}
+
+bool MontadorAba::celula(const AtributosCelula& atributos, int coluna, const QString& valor, QString* texto_inline) {
+    Celula c = montar(atributos, coluna, valor, texto_inline);
+    if (coluna <= m_coluna_anterior) m_celulas_fora_de_ordem = true;
+    m_coluna_anterior = coluna;
+    const OpcoesXlsx& opcoes = m_contexto.opcoes;
+    if (m_atual.numero > opcoes.linhas_maximas) {
+        if (c.tipo == TipoCelula::vazia) return true;
+        m_aba.truncada = true;
+        m_atual.celulas.clear();
+        return false;
+    }
+    m_aba.ultima_linha = std::max(m_aba.ultima_linha, m_atual.numero);
+    if (coluna >= opcoes.colunas_maximas) {
+        if (c.tipo != TipoCelula::vazia) m_aba.colunas_cortadas = true;
+        return true;
+    }
+    m_aba.colunas = std::max(m_aba.colunas, coluna + 1);
+    if (c.tipo == TipoCelula::vazia) return true;
+    if (++m_contexto.celulas > opcoes.celulas_maximas)
+        throw ErroXlsx(QStringLiteral("a planilha tem mais de %1 células preenchidas -- grande demais para ler")
+                           .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(opcoes.celulas_maximas)));
+    m_atual.celulas.push_back(std::move(c));
+    return true;
+}
+
+Celula MontadorAba::montar(const AtributosCelula& atributos, int coluna, const QString& v,
+                           QString* texto_inline) const {
+    const std::vector<QString>& strings = m_contexto.strings;
+    const TipoValor t = atributos.tipo;
+    Celula c;
+    c.coluna = coluna;
+    if (t == TipoValor::compartilhada) {
+        const auto i = ler_inteiro(v);
+        if (i && *i >= 0 && size_t(*i) < strings.size() && !strings[size_t(*i)].isEmpty()) {
+            c.tipo = TipoCelula::texto;
+            c.texto = strings[size_t(*i)];
+        }
+    } else if (t == TipoValor::inline_ || texto_inline) {
+        QString s = texto_inline ? std::move(*texto_inline) : cortar(desescapar(v));
+        if (!s.isEmpty()) {
+            c.tipo = TipoCelula::texto;
+            c.texto = std::move(s);
+        }
+    } else if (t == TipoValor::formula) {
+        if (!v.isEmpty()) {
+            c.tipo = TipoCelula::texto;
+            c.texto = cortar(desescapar(v));
+        }
+    } else if (t == TipoValor::booleano) {
+        if (!v.trimmed().isEmpty()) {
+            c.tipo = TipoCelula::booleano;
+            c.numero = eh_verdadeiro(QStringView(v).trimmed()) ? 1 : 0;
+        }
+    } else if (t == TipoValor::erro) {
+        if (!v.isEmpty()) {
+            c.tipo = TipoCelula::erro;
+            c.texto = cortar(v);
+        }
+    } else if (t == TipoValor::data) {
+        const QString iso = v.trimmed();
+        const QDateTime dt = QDateTime::fromString(iso, Qt::ISODate);
+        const QDate d = dt.isValid() ? dt.date() : QDate::fromString(iso, Qt::ISODate);
+        if (d.isValid()) {
+            const QTime h = dt.isValid() ? dt.time() : QTime(0, 0);
+            c.numero = double(dia_zero().daysTo(d)) + h.msecsSinceStartOfDay() / 86400000.0;
+            c.tipo = h == QTime(0, 0) ? TipoCelula::data : TipoCelula::data_hora;
+        } else if (!iso.isEmpty()) {
+            c.tipo = TipoCelula::texto;
+            c.texto = cortar(iso);
+        }
+    } else if (!v.isEmpty()) {
+        if (const auto n = ler_numero(v)) {
+            c.tipo = TipoCelula::numero;
+            c.numero = *n;
+            const std::vector<TipoCelula>& tipos = m_contexto.tipos_estilo;
+            const int estilo = atributos.estilo;
+            const TipoCelula formato =
+                estilo >= 0 && size_t(estilo) < tipos.size() ? tipos[size_t(estilo)] : TipoCelula::numero;
+            if (formato != TipoCelula::numero)
+                if (const auto dias = dias_desde_1899_de_serial(*n, m_contexto.data_1904)) {
+                    c.tipo = formato;
+                    c.numero = *dias;
+                }
+        } else if (!v.trimmed().isEmpty()) {
+            c.tipo = TipoCelula::texto;
+            c.texto = cortar(v.trimmed());
+        }
+    }
+    return c;
+}
+
+Aba MontadorAba::concluir() {
+    fechar_linha();
+    if (m_fora_de_ordem)
+        std::stable_sort(m_aba.linhas.begin(), m_aba.linhas.end(),
+                         [](const Linha& a, const Linha& b) { return a.numero < b.numero; });
+    return std::move(m_aba);
+}
+
+Aba ler_aba_de_bytes(const QByteArray& xml, const ContextoAba& contexto, const QString& nome, const QString& parte,
+                     bool tentar_rapido, bool* rapido_manteve) {
+    if (rapido_manteve) *rapido_manteve = false;
+    if (tentar_rapido)
+        if (std::optional<Aba> aba = ler_aba_rapido(xml, contexto, nome)) {
+            if (rapido_manteve) *rapido_manteve = true;
+            return std::move(*aba);
+        }
+    ParteXml x(xml, parte);
+    return ler_aba_xml(x, contexto, nome);
+}
+
+}  // namespace interno
 
 struct LeitorXlsx::Dados {
     OpcoesXlsx opcoes;
@@ -583,131 +844,19 @@ struct LeitorXlsx::Dados {
         auxiliares_lidos = true;
     }
 
-    void contar_celula() {
-        if (++celulas > opcoes.celulas_maximas)
-            throw ErroXlsx(QStringLiteral("a planilha tem mais de %1 células preenchidas -- grande demais para ler")
-                               .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(opcoes.celulas_maximas)));
-    }
-
-    // The value of one <c> element, which the reader stands on; reads up to
-    // its end.
-    // `coluna` comes in as the column the cell takes without a reference and
-    // goes out as the one it has. `v` is a buffer the caller keeps from cell
-    // to cell, so that reading a number allocates nothing.
-    Celula ler_celula(ParteXml& x, int& coluna, QString& v) {
-        QXmlStreamReader& xml = x.xml();
-        int estilo = 0;
-        // An unknown type reads as a number when it is one, else as text.
-        enum class T { numero, compartilhada, inline_, formula, booleano, erro, data } t = T::numero;
-        {
-            const QXmlStreamAttributes atributos = xml.attributes();
-            for (const QXmlStreamAttribute& a : atributos) {
-                const QStringView nome = a.name();
-                if (nome == u"t") {
-                    const QStringView valor = a.value();
-                    t = valor == u"s"           ? T::compartilhada
-                        : valor == u"n"         ? T::numero
-                        : valor == u"inlineStr" ? T::inline_
-                        : valor == u"str"       ? T::formula
-                        : valor == u"b"         ? T::booleano
-                        : valor == u"e"         ? T::erro
-                        : valor == u"d"         ? T::data
-                                                : T::numero;
-                } else if (nome == u"s") {
-                    estilo = ler_inteiro(a.value()).value_or(0);
-                } else if (nome == u"r") {
-                    if (const auto col = coluna_de_referencia(a.value())) coluna = *col;
-                }
-            }
+    // The bytes of a sheet part when it is small enough to hold whole for
+    // the fast scanner and reads whole; nullopt otherwise.
+    std::optional<QByteArray> ler_inteira(const QString& parte) {
+        const std::optional<int> i = zip->indice(parte);
+        if (!i || zip->entradas()[size_t(*i)].tamanho_declarado > interno::ABA_RAPIDA_MAXIMO_BYTES) return std::nullopt;
+        try {
+            return zip->ler(parte);
+        } catch (const ErroZip&) {
+            // Not lost: the streaming read that follows meets the same failure
+            // (a limit, a damaged stream) and reports it as it always has,
+            // unless the cells end before the damaged bytes.
+            return std::nullopt;
         }
-        v.clear();
-        QString inline_texto;
-        bool tem_inline = false;
-        int profundidade = 1;
-        while (profundidade > 0 && x.proximo()) {
-            if (xml.isStartElement()) {
-                const QStringView n = xml.name();
-                if (n == u"v") {
-                    // Text chunks up to the element's end; the schema allows
-                    // no children, and a damaged file's are passed over.
-                    for (int dentro = 1; dentro > 0 && x.proximo();) {
-                        if (xml.isCharacters() && dentro == 1)
-                            v += xml.text();
-                        else if (xml.isStartElement())
-                            ++dentro;
-                        else if (xml.isEndElement())
-                            --dentro;
-                    }
-                } else if (n == u"is") {
-                    inline_texto = x.texto_rico();
-                    tem_inline = true;
-                } else {
-                    xml.skipCurrentElement();  // the formula, extensions
-                }
-            } else if (xml.isEndElement()) {
-                --profundidade;
-            }
-        }
-
-        Celula c;
-        c.coluna = coluna;
-        if (t == T::compartilhada) {
-            const auto i = ler_inteiro(v);
-            if (i && *i >= 0 && size_t(*i) < strings.size() && !strings[size_t(*i)].isEmpty()) {
-                c.tipo = TipoCelula::texto;
-                c.texto = strings[size_t(*i)];
-            }
-        } else if (t == T::inline_ || tem_inline) {
-            QString s = tem_inline ? std::move(inline_texto) : cortar(desescapar(v));
-            if (!s.isEmpty()) {
-                c.tipo = TipoCelula::texto;
-                c.texto = std::move(s);
-            }
-        } else if (t == T::formula) {
-            if (!v.isEmpty()) {
-                c.tipo = TipoCelula::texto;
-                c.texto = cortar(desescapar(v));
-            }
-        } else if (t == T::booleano) {
-            if (!v.trimmed().isEmpty()) {
-                c.tipo = TipoCelula::booleano;
-                c.numero = eh_verdadeiro(QStringView(v).trimmed()) ? 1 : 0;
-            }
-        } else if (t == T::erro) {
-            if (!v.isEmpty()) {
-                c.tipo = TipoCelula::erro;
-                c.texto = cortar(v);
-            }
-        } else if (t == T::data) {
-            const QString iso = v.trimmed();
-            const QDateTime dt = QDateTime::fromString(iso, Qt::ISODate);
-            const QDate d = dt.isValid() ? dt.date() : QDate::fromString(iso, Qt::ISODate);
-            if (d.isValid()) {
-                const QTime h = dt.isValid() ? dt.time() : QTime(0, 0);
-                c.numero = double(dia_zero().daysTo(d)) + h.msecsSinceStartOfDay() / 86400000.0;
-                c.tipo = h == QTime(0, 0) ? TipoCelula::data : TipoCelula::data_hora;
-            } else if (!iso.isEmpty()) {
-                c.tipo = TipoCelula::texto;
-                c.texto = cortar(iso);
-            }
-        } else if (!v.isEmpty()) {
-            if (const auto n = ler_numero(v)) {
-                c.tipo = TipoCelula::numero;
-                c.numero = *n;
-                const TipoCelula formato = estilo >= 0 && size_t(estilo) < tipos_estilo.size()
-                                               ? tipos_estilo[size_t(estilo)]
-                                               : TipoCelula::numero;
-                if (formato != TipoCelula::numero)
-                    if (const auto dias = dias_desde_1899_de_serial(*n, data_1904)) {
-                        c.tipo = formato;
-                        c.numero = *dias;
-                    }
-            } else if (!v.trimmed().isEmpty()) {
-                c.tipo = TipoCelula::texto;
-                c.texto = cortar(v.trimmed());
-            }
-        }
-        return c;
     }
 
     Aba ler_aba(int indice) {
@@ -715,96 +864,15 @@ struct LeitorXlsx::Dados {
             throw ErroXlsx(QStringLiteral("a aba de número %1 não existe").arg(indice + 1));
         ler_auxiliares();
         const InfoAba& info = abas[size_t(indice)];
-        Aba aba;
-        aba.nome = info.nome;
         const QString parte = achar_parte(info.parte);
         if (parte.isEmpty())
             throw ErroXlsx(
                 QStringLiteral("o conteúdo da aba \"%1\" (%2) não existe no arquivo").arg(info.nome, info.parte));
-
+        const interno::ContextoAba contexto{strings, tipos_estilo, data_1904, opcoes, celulas};
+        if (const std::optional<QByteArray> bytes = ler_inteira(parte))
+            return interno::ler_aba_de_bytes(*bytes, contexto, info.nome, parte, true);
         ParteXml x(*zip, parte);
-        QXmlStreamReader& xml = x.xml();
-        bool em_dados = false;
-        bool fora_de_ordem = false;
-        Linha atual;
-        bool linha_aberta = false;
-        int coluna_anterior = -1;
-        bool celulas_fora_de_ordem = false;
-        QString valor;
-
-        auto fechar_linha = [&] {
-            if (!linha_aberta) return;
-            linha_aberta = false;
-            if (atual.celulas.empty()) return;
-            if (celulas_fora_de_ordem) {
-                std::stable_sort(atual.celulas.begin(), atual.celulas.end(),
-                                 [](const Celula& a, const Celula& b) { return a.coluna < b.coluna; });
-                // A repeated reference keeps its first cell.
-                atual.celulas.erase(std::unique(atual.celulas.begin(), atual.celulas.end(),
-                                                [](const Celula& a, const Celula& b) { return a.coluna == b.coluna; }),
-                                    atual.celulas.end());
-            }
-            if (!aba.linhas.empty() && aba.linhas.back().numero >= atual.numero) fora_de_ordem = true;
-            aba.linhas.push_back(std::move(atual));
-        };
-
-        bool parar = false;
-        while (!parar && x.proximo()) {
-            if (xml.isStartElement()) {
-                const QStringView n = xml.name();
-                if (!em_dados) {
-                    em_dados = n == u"sheetData";
-                    continue;
-                }
-                if (n == u"row") {
-                    fechar_linha();
-                    int numero = 0;
-                    if (const auto r = ler_inteiro(xml.attributes().value(QStringLiteral("r"))))
-                        if (*r >= 1 && *r <= LINHA_MAXIMA_PLANILHA) numero = *r;
-                    const int anterior = atual.numero;
-                    atual = Linha{};
-                    atual.numero = numero ? numero : anterior + 1;
-                    linha_aberta = true;
-                    coluna_anterior = -1;
-                    celulas_fora_de_ordem = false;
-                } else if (n == u"c" && linha_aberta) {
-                    int coluna = coluna_anterior + 1;
-                    Celula c = ler_celula(x, coluna, valor);
-                    if (coluna <= coluna_anterior) celulas_fora_de_ordem = true;
-                    coluna_anterior = coluna;
-                    if (atual.numero > opcoes.linhas_maximas) {
-                        if (c.tipo != TipoCelula::vazia) {
-                            aba.truncada = true;
-                            atual.celulas.clear();
-                            parar = true;
-                        }
-                        continue;
-                    }
-                    aba.ultima_linha = std::max(aba.ultima_linha, atual.numero);
-                    if (coluna >= opcoes.colunas_maximas) {
-                        if (c.tipo != TipoCelula::vazia) aba.colunas_cortadas = true;
-                        continue;
-                    }
-                    aba.colunas = std::max(aba.colunas, coluna + 1);
-                    if (c.tipo == TipoCelula::vazia) continue;
-                    contar_celula();
-                    atual.celulas.push_back(std::move(c));
-                }
-            } else if (xml.isEndElement()) {
-                const QStringView n = xml.name();
-                if (n == u"row") {
-                    fechar_linha();
-                } else if (n == u"sheetData") {
-                    break;  // nothing after the cells is read
-                }
-            }
-        }
-        fechar_linha();
-        if (!parar) x.verificar();
-        if (fora_de_ordem)
-            std::stable_sort(aba.linhas.begin(), aba.linhas.end(),
-                             [](const Linha& a, const Linha& b) { return a.numero < b.numero; });
-        return aba;
+        return ler_aba_xml(x, contexto, info.nome);
     }
 };
 

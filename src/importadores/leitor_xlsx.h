@@ -22,9 +22,13 @@
 // workbook's 1900 or 1904 date system.
 //
 // Safety: the XML is read streaming and any document type declaration is
-// refused (so no entity is ever expanded); the inflated bytes are capped per
-// zip entry and for the whole archive, and past 16 MiB an entry may inflate to
-// at most a hundred times its compressed size (OpcoesXlsx::zip); rows past
+// refused (so no entity is ever expanded). A worksheet part that declares at
+// most 64 MiB inflated is read whole instead, and its cells are scanned by a
+// byte scanner several times faster than the streaming reader, which hands the
+// part back to that reader on any construct it does not read plainly, so the
+// sheet read is the same either way. The inflated bytes are capped per zip
+// entry and for the whole archive, and past 16 MiB an entry may inflate to at
+// most a hundred times its compressed size (OpcoesXlsx::zip); rows past
 // `linhas_maximas` are not read (the sheet says it was truncated), columns past
 // `colunas_maximas` are dropped, and a workbook holding more than
 // `celulas_maximas` valued cells is refused. Every unusable file gives ErroXlsx.
