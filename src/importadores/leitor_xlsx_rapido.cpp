@@ -121,27 +121,50 @@ public:
         // Everything up to the first <sheetData>, wherever it is, is only
         // checked; the cells are read from there to its end.
         for (;;) {
-            if (m_p >= m_fim) ceder();
-            if (*m_p != '<') {
-                texto(nullptr, false);
-                continue;
-            }
-            if (comeca("</")) {
-                fim_de_elemento();
+            const Marca marca = proxima_marca(false);
+            if (marca == Marca::nada) continue;
+            if (marca == Marca::fim) {
                 if (m_pilha.empty()) return depois_da_raiz();
                 continue;
             }
-            if (comentario_fora_de_celula()) continue;
-            const bool vazio = inicio_de_elemento();
+            const bool vazio = marca == Marca::inicio_vazio;
             if (m_elemento.local == "sheetData") {
                 if (!vazio) dados();
                 return m_montador.concluir();
             }
-            if (!vazio) empilhar();
+            if (!vazio)
+                empilhar();
+            else if (m_pilha.empty())
+                return depois_da_raiz();  // an empty root
         }
     }
 
 private:
+    enum class Marca { nada, fim, inicio, inicio_vazio };
+
+    // The next piece of mixed content: character data (checked and passed
+    // over) or a comment outside cells gives `nada`, an end tag `fim` (its
+    // element already closed), a start tag `inicio` or `inicio_vazio` (read
+    // into m_elemento, not yet pushed). CDATA and processing instructions,
+    // and comments inside cells, give way.
+    Marca proxima_marca(bool em_celula) {
+        if (m_p >= m_fim) ceder();
+        if (*m_p != '<') {
+            texto(nullptr, em_celula);
+            return Marca::nada;
+        }
+        if (comeca("</")) {
+            fim_de_elemento();
+            return Marca::fim;
+        }
+        if (comeca("<!") || comeca("<?")) {
+            if (em_celula) ceder();
+            comentario_fora_de_celula();
+            return Marca::nada;
+        }
+        return inicio_de_elemento() ? Marca::inicio_vazio : Marca::inicio;
+    }
+
     bool comeca(std::string_view s) const {
         return size_t(m_fim - m_p) >= s.size() && std::memcmp(m_p, s.data(), s.size()) == 0;
     }
@@ -206,13 +229,18 @@ private:
         return m_p != antes;
     }
 
-    // `= "value"` of the declaration, plain ASCII without references.
-    std::string_view valor_de_declaracao() {
+    // `= "` before an attribute's value, in either quotes: the quote.
+    char abrir_valor() {
         pular_espacos();
         esperar("=");
         pular_espacos();
         if (m_p >= m_fim || (*m_p != '"' && *m_p != '\'')) ceder();
-        const char aspa = *m_p++;
+        return *m_p++;
+    }
+
+    // `= "value"` of the declaration, plain ASCII without references.
+    std::string_view valor_de_declaracao() {
+        const char aspa = abrir_valor();
         const char* inicio = m_p;
         while (m_p < m_fim && *m_p != aspa) {
             if (!parte_de_nome(*m_p)) ceder();
@@ -297,11 +325,7 @@ private:
             if (!espaco) ceder();
             Atributo a;
             a.nome = nome();
-            pular_espacos();
-            esperar("=");
-            pular_espacos();
-            if (m_p >= m_fim || (*m_p != '"' && *m_p != '\'')) ceder();
-            const char aspa = *m_p++;
+            const char aspa = abrir_valor();
             const char* inicio = m_p;
             while (m_p < m_fim && *m_p != aspa) {
                 const char c = *m_p;
@@ -595,19 +619,14 @@ private:
         const size_t profundidade = m_pilha.size();
         size_t profundidade_rph = 0;  // inside a phonetic guide while non-zero
         for (;;) {
-            if (m_p >= m_fim) ceder();
-            if (*m_p != '<') {
-                texto(nullptr, true);
-                continue;
-            }
-            if (comeca("</")) {
-                fim_de_elemento();
+            const Marca marca = proxima_marca(true);
+            if (marca == Marca::nada) continue;
+            if (marca == Marca::fim) {
                 if (profundidade_rph && m_pilha.size() < profundidade_rph) profundidade_rph = 0;
                 if (m_pilha.size() < profundidade) break;
                 continue;
             }
-            if (comeca("<!") || comeca("<?")) ceder();
-            const bool vazio = inicio_de_elemento();
+            const bool vazio = marca == Marca::inicio_vazio;
             if (profundidade_rph == 0 && m_elemento.local == "t") {
                 m_pedaco.resize(0);
                 if (!vazio) texto_puro(&m_pedaco);

@@ -153,6 +153,8 @@ const Caso CASOS[] = {
      false},
     {"texto solto na linha", "<row r=\"1\">x<c r=\"A1\"><v>1</v></c></row>", false},
     {"parte vazia", "", false, true},
+    {"raiz vazia seguida de células", "<worksheet/><sheetData><row r=\"1\"><c><v>1</v></c></row></sheetData>", false,
+     true},
 };
 
 TEST(LeitorXlsxRapido, MesmaAbaQueOLeitorDeXml) {
