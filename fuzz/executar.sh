@@ -11,8 +11,7 @@
 # kept outside the repository, in $OURIVEL_FUZZ_CORPUS (/tmp/ourivel-fuzz by
 # default), so a long run by hand continues from where the last one stopped.
 # OURIVEL_FUZZ_BUILD picks the build folder (build/fuzz), OURIVEL_FUZZ_JOBS
-# how many targets run at once (the number of cores); OURIVEL_FUZZ_SO_CONSTRUIR=1
-# only builds them.
+# how many targets run at once (the number of cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 raiz=$PWD
@@ -30,8 +29,6 @@ jobs=${OURIVEL_FUZZ_JOBS:-$(nproc)}
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS_RELEASE=-O1 -DOURIVEL_FUZZ=ON >/dev/null
 cmake --build "$build" -j "$jobs" --target fuzz
-# The test command builds the targets ahead, while other tests run.
-[ "${OURIVEL_FUZZ_SO_CONSTRUIR:-0}" = 1 ] && exit 0
 
 alvos=("$@")
 if [ ${#alvos[@]} -eq 0 ]; then

@@ -10,60 +10,30 @@ cd "$(dirname "$0")/.."
 bash tools/instalar_dependencias.sh
 jobs=$(nproc)
 
-# Each build after the first is made while the tests of the one before run:
-# those tests spend much of their time waiting (timers, child processes, locks),
-# and the build, at the lowest priority, takes only the time they leave. Its
-# output goes to a log, shown when it fails; a failure anywhere stops it.
-logs=$(mktemp -d)
-fundo=
-parar_fundo() {
-  [ -n "$fundo" ] && kill -- "-$fundo" 2>/dev/null || true
-  rm -rf "$logs"
-}
-trap parar_fundo EXIT
-ao_fundo() {
-  nome_fundo=$1
-  setsid nice -n 19 bash -c "$2" >"$logs/$1.log" 2>&1 &
-  fundo=$!
-}
-esperar_fundo() {
-  if ! wait "$fundo"; then
-    fundo=
-    echo "A construção \"$nome_fundo\" falhou:" >&2
-    tail -100 "$logs/$nome_fundo.log" >&2
-    exit 1
-  fi
-  fundo=
-}
-
 # The test build favours compile time (a 2-core machine builds it in minutes):
 # -O1 without debug information. Speed is measured in a Release build of its
 # own (bench/), never here.
 cmake -S . -B build/testes -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
   -DOURIVEL_LEITURA_ESTRITA=ON >/dev/null
 cmake --build build/testes -j "$jobs"
+QT_QPA_PLATFORM=offscreen ctest --test-dir build/testes --output-on-failure -j "$jobs" --timeout 600
 
 # The slow group (processes killed in the middle of their writes, two instances
 # on one file) proves crash safety, not memory safety: it runs in the normal
-# build, and under the sanitizers it took seven minutes of a 2-core machine.
+# build above, and under the sanitizers it took seven minutes of a 2-core machine.
 cmake -S . -B build/sanitizado -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOURIVEL_SANITIZE=ON \
   -DOURIVEL_CORE_ONLY=ON -DOURIVEL_BENCH=OFF -DOURIVEL_LEITURA_ESTRITA=ON >/dev/null
-ao_fundo sanitizado "cmake --build build/sanitizado -j $jobs"
-QT_QPA_PLATFORM=offscreen ctest --test-dir build/testes --output-on-failure -j "$jobs" --timeout 600
-esperar_fundo
-
-# ThreadSanitizer: only the test executables, the rest of the core is covered by
-# the builds above. Then the libFuzzer targets (clang, address and
-# undefined-behaviour sanitizers).
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOURIVEL_TSAN=ON -DOURIVEL_LEITURA_ESTRITA=ON >/dev/null
-ao_fundo tsan_e_fuzz "cmake --build build/tsan -j $jobs --target testes_tsan && OURIVEL_FUZZ_SO_CONSTRUIR=1 bash fuzz/executar.sh"
+cmake --build build/sanitizado -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitizado --output-on-failure -j "$jobs" --timeout 900 -LE lento
-esperar_fundo
+# Only the test executables: the rest of the core is covered by the build above.
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOURIVEL_TSAN=ON -DOURIVEL_LEITURA_ESTRITA=ON >/dev/null
+cmake --build build/tsan -j "$jobs" --target testes_tsan
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp" \
   ctest --test-dir build/tsan --output-on-failure -j "$jobs" --timeout 900
-# A short run of every fuzz target, after replaying the crashes kept in
-# fuzz/regressoes; a long run by hand: bash fuzz/executar.sh <segundos por alvo>.
+# A short run of every libFuzzer target (clang, address and undefined-behaviour
+# sanitizers), after replaying the crashes kept in fuzz/regressoes; a long run
+# by hand: bash fuzz/executar.sh <segundos por alvo>.
 bash fuzz/executar.sh 5
 echo "Todos os testes passaram (build normal, build com sanitizadores, build com ThreadSanitizer e fuzzing curto)."
