@@ -21,6 +21,13 @@ namespace {
 
 struct Ceder {};
 
+// Far more than any spreadsheet program writes on one element, or declares
+// in scope at once.
+constexpr size_t ATRIBUTOS_MAXIMOS = 64;
+constexpr size_t DECLARACOES_MAXIMAS = 64;
+// Sheets nest a few levels; a deeper part is no plain sheet.
+constexpr size_t PROFUNDIDADE_MAXIMA = 256;
+
 [[noreturn]] void ceder() {
     throw Ceder{};
 }
@@ -173,8 +180,8 @@ private:
         while (m_p < m_fim && eh_espaco(*m_p)) ++m_p;
     }
 
-    // Whitespace between the elements of a cell: a carriage return there is
-    // the only thing the stream reader would turn into something else.
+    // Whitespace between the elements of a cell. Line ends inside cells are
+    // left to the stream reader, which normalises them.
     void pular_espacos_de_celula() {
         while (m_p < m_fim && eh_espaco(*m_p)) {
             if (*m_p == '\r') ceder();
@@ -339,6 +346,9 @@ private:
             }
             if (m_p >= m_fim) ceder();
             a.valor = {inicio, size_t(m_p++ - inicio)};
+            // Repeats are looked for pair by pair, namespaces in a list: a
+            // hostile part must not make either quadratic.
+            if (m_atributos.size() >= ATRIBUTOS_MAXIMOS) ceder();
             m_atributos.push_back(a);
         }
         const size_t profundidade = m_pilha.size() + 1;
@@ -348,6 +358,7 @@ private:
                 if (m_atributos[j].nome.local == n.local) ceder();  // repeated, or a clash across prefixes
             if (n.prefixo == "xmlns") {
                 if (n.local == "xml" || n.local == "xmlns" || m_atributos[i].valor.empty()) ceder();
+                if (m_declaracoes.size() >= DECLARACOES_MAXIMAS) ceder();
                 m_declaracoes.push_back({n.local, profundidade});
             }
         }
@@ -371,7 +382,10 @@ private:
         while (!m_declaracoes.empty() && m_declaracoes.back().profundidade >= profundidade) m_declaracoes.pop_back();
     }
 
-    void empilhar() { m_pilha.push_back(m_elemento.qualificado); }
+    void empilhar() {
+        if (m_pilha.size() >= PROFUNDIDADE_MAXIMA) ceder();
+        m_pilha.push_back(m_elemento.qualificado);
+    }
 
     // An end tag at "</", which must close the innermost open element.
     void fim_de_elemento() {

@@ -157,6 +157,19 @@ const Caso CASOS[] = {
      true},
 };
 
+// Parts built to make a scanner slow or deep: many attributes on one
+// element, many namespace declarations in scope, deep nesting.
+std::vector<QByteArray> partes_hostis() {
+    QByteArray atributos = "<row r=\"1\"><c r=\"A1\"";
+    for (int i = 0; i < 5000; ++i) atributos += " a" + QByteArray::number(i) + "=\"1\"";
+    QByteArray declaracoes = "<worksheet>";
+    for (int i = 0; i < 2000; ++i) declaracoes += "<e xmlns:p" + QByteArray::number(i) + "=\"u\">";
+    QByteArray fundo = "<worksheet>";
+    for (int i = 0; i < 5000; ++i) fundo += "<e>";
+    return {QByteArray(CABECALHO) + atributos + "><v>1</v></c></row>" + RODAPE, declaracoes + "<sheetData/>",
+            fundo + "<sheetData/>"};
+}
+
 TEST(LeitorXlsxRapido, MesmaAbaQueOLeitorDeXml) {
     const OpcoesXlsx opcoes{.linhas_maximas = 6, .colunas_maximas = 10, .celulas_maximas = 1000};
     for (const Caso& caso : CASOS) {
@@ -166,6 +179,17 @@ TEST(LeitorXlsxRapido, MesmaAbaQueOLeitorDeXml) {
         EXPECT_EQ(rapida.resultado, lenta.resultado) << caso.nome;
         EXPECT_EQ(rapida.celulas, lenta.celulas) << caso.nome;
         EXPECT_EQ(rapida.rapido_manteve, caso.rapido) << caso.nome << "\n" << rapida.resultado;
+    }
+}
+
+// Such parts are left to the stream reader rather than walked with growing
+// per-tag costs or an ever deeper stack.
+TEST(LeitorXlsxRapido, PartesHostisCedem) {
+    const OpcoesXlsx opcoes;
+    for (const QByteArray& xml : partes_hostis()) {
+        const Leitura rapida = ler(xml, true, opcoes);
+        EXPECT_EQ(rapida.resultado, ler(xml, false, opcoes).resultado) << xml.left(60).toStdString();
+        EXPECT_FALSE(rapida.rapido_manteve) << xml.left(60).toStdString();
     }
 }
 
