@@ -51,7 +51,7 @@ sementes_extras() {
 # Files may be large; texts and numbers are short.
 tamanho_maximo() {
   case "$1" in
-    importadores | csv | xlsx | zip | ofx) echo 262144 ;;
+    importadores | csv | xlsx | xlsx_aba | zip | ofx) echo 262144 ;;
     manifesto | mercado_json | mercado_csv) echo 65536 ;;
     *) echo 4096 ;;
   esac
