@@ -71,5 +71,7 @@ if(OURIVEL_TESTS)
   add_test(NAME pacote_deb
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/pacote_deb/testar_pacote.sh
       ${CMAKE_CPACK_COMMAND} ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR} ${versao_deb})
-  set_tests_properties(pacote_deb PROPERTIES LABELS lento TIMEOUT 300 SKIP_RETURN_CODE 77)
+  # Its cost starts it first on a fresh build: last, it ran alone for a quarter
+  # of a minute while the other cores had nothing left to do.
+  set_tests_properties(pacote_deb PROPERTIES LABELS lento TIMEOUT 300 SKIP_RETURN_CODE 77 COST 60)
 endif()
