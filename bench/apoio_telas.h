@@ -29,8 +29,9 @@ inline void assentar(int ms = 0) {
     } while (t.elapsed() < ms);
 }
 
-// The main window of the demo person "Ana" over `arquivo`, 1920 x 1080.
-inline std::unique_ptr<OurivelApp> nova_janela(const QString& arquivo) {
+// The login of the demo person "Ana" over `arquivo`. A benchmark's window
+// closing must not end the benchmark, so the program's exit is switched off.
+inline RegistroAcesso acesso_demo(const QString& arquivo) {
     RegistroAcesso u;
     u.id = 1;
     u.username = QStringLiteral("ana");
@@ -38,7 +39,12 @@ inline std::unique_ptr<OurivelApp> nova_janela(const QString& arquivo) {
     u.conta_id = 1;
     u.db_path = arquivo;
     OurivelApp::encerrar_programa = [] {};
-    auto janela = std::make_unique<OurivelApp>(u);
+    return u;
+}
+
+// The main window of the demo person "Ana" over `arquivo`, 1920 x 1080.
+inline std::unique_ptr<OurivelApp> nova_janela(const QString& arquivo) {
+    auto janela = std::make_unique<OurivelApp>(acesso_demo(arquivo));
     janela->setAttribute(Qt::WA_DeleteOnClose, false);
     janela->resize(1920, 1080);
     janela->show();

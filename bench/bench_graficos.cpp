@@ -2,6 +2,7 @@
 // included) painted into an image at 1,825 daily points, and the charts
 // screen built and painted on the demo data set (50,000 expenses over five
 // years, 300 accounts, 20 cards) as a menu choice builds it.
+#include "apoio_telas.h"
 #include "demo/dados_demo.h"
 #include "store/banco.h"
 #include "ui/estilo.h"
@@ -108,13 +109,7 @@ BENCHMARK(BM_quadro_pizza)->Unit(benchmark::kMillisecond);
 // A menu choice of "Gráficos" on the demo data: the store reads, the screen
 // built, and its first frame painted (grab paints every widget of it).
 void BM_tela_graficos_demo(benchmark::State& state) {
-    RegistroAcesso u;
-    u.id = 1;
-    u.username = QStringLiteral("ana");
-    u.display_name = QStringLiteral("Ana");
-    u.conta_id = 1;
-    u.db_path = g_arquivo;
-    OurivelApp::encerrar_programa = [] {};
+    const RegistroAcesso u = bench::acesso_demo(g_arquivo);
     auto* janela = new OurivelApp(u);
     janela->resize(1920, 1080);
     janela->show();

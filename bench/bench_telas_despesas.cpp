@@ -3,6 +3,7 @@
 // builds and paints the screen for the current month, the reload of the whole
 // five years, a column filter applied and removed, a page of scrolling through
 // the five-year table, and the deletion of a whole card invoice at once.
+#include "apoio_telas.h"
 #include "demo/dados_demo.h"
 #include "store/banco.h"
 #include "store/planilha.h"
@@ -36,9 +37,7 @@ using namespace ourivel;
 
 QString g_arquivo;
 
-double segundos_desde(std::chrono::steady_clock::time_point inicio) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-}
+using bench::segundos_desde;
 
 // The deleted screens and everything queued go before the next timed part.
 void assentar() {
@@ -50,13 +49,7 @@ void assentar() {
 class Janela {
 public:
     Janela() {
-        RegistroAcesso u;
-        u.id = 1;
-        u.username = QStringLiteral("ana");
-        u.display_name = QStringLiteral("Ana");
-        u.conta_id = 1;
-        u.db_path = g_arquivo;
-        OurivelApp::encerrar_programa = [] {};
+        const RegistroAcesso u = bench::acesso_demo(g_arquivo);
         app = new OurivelApp(u);
         app->resize(1920, 1080);
         app->show();

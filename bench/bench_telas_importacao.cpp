@@ -4,6 +4,7 @@
 // records table, the card panel, painted), for the usual 10,000-line file and
 // for one at the importers' 50,000-row limit; and the confirmation of that
 // largest file, with its recording and the closing message.
+#include "apoio_telas.h"
 #include "demo/dados_demo.h"
 #include "importacao/arquivos_sinteticos.h"
 #include "store/banco.h"
@@ -34,9 +35,7 @@ using namespace ourivel;
 QTemporaryDir* g_casa = nullptr;
 QString g_demo;
 
-double segundos_desde(std::chrono::steady_clock::time_point inicio) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-}
+using bench::segundos_desde;
 
 void assentar() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -82,13 +81,7 @@ Janela nova_janela() {
     const QString caminho = g_casa->filePath(QStringLiteral("trabalho.db"));
     QFile::remove(caminho);
     if (!QFile::copy(g_demo, caminho)) std::abort();
-    RegistroAcesso u;
-    u.id = 1;
-    u.username = QStringLiteral("ana");
-    u.display_name = QStringLiteral("Ana");
-    u.conta_id = 1;
-    u.db_path = caminho;
-    OurivelApp::encerrar_programa = [] {};
+    const RegistroAcesso u = bench::acesso_demo(caminho);
     Janela j;
     j.app = std::make_unique<OurivelApp>(u);
     j.app->setAttribute(Qt::WA_DeleteOnClose, false);

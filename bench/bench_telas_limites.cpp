@@ -3,6 +3,7 @@
 // screen built and painted, the account rows alone, and the time from a key in
 // the expense dialog's total to the limit line showing the new amount (the
 // line waits for a short pause in the typing, then reads the store).
+#include "apoio_telas.h"
 #include "demo/dados_demo.h"
 #include "store/banco.h"
 #include "ui/estilo.h"
@@ -41,9 +42,7 @@ using namespace ourivel;
 
 QString g_arquivo;
 
-double segundos_desde(std::chrono::steady_clock::time_point inicio) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-}
+using bench::segundos_desde;
 
 void assentar() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -59,13 +58,7 @@ void esperar(int ms) {
 class Janela {
 public:
     Janela() {
-        RegistroAcesso u;
-        u.id = 1;
-        u.username = QStringLiteral("ana");
-        u.display_name = QStringLiteral("Ana");
-        u.conta_id = 1;
-        u.db_path = g_arquivo;
-        OurivelApp::encerrar_programa = [] {};
+        const RegistroAcesso u = bench::acesso_demo(g_arquivo);
         app = new OurivelApp(u);
         app->resize(1920, 1080);
         app->show();
